@@ -1,0 +1,17 @@
+#pragma once
+// The program's music layer over our sound library: what the start-up and the
+// run call, with the values they pass and the results they rely on.
+#include <cstdint>
+
+struct SoundSong;
+
+float music_version();                 // the sound library's version (3.33)
+void music_configure();                // buffer 200 ms, standard audio output
+int music_driver_count();              // sound devices of the configured output
+const char* music_driver_name(int i);  // 0 <= i < count; owned by the library
+bool music_init(int driver);           // driver index, -1 for the default device
+void music_open();                     // fills demo.music_song and demo.music_stream
+bool music_start();                    // true when the music started
+uint32_t music_position();             // play position in ms, 0 until playback begun
+void music_stop();                     // frees the song or stream, closes the library
+void music_sync_callback(SoundSong* song, uint8_t param);  // stores param in demo.sync_byte

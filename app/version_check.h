@@ -1,0 +1,12 @@
+#pragma once
+// The start-up's check that the sound library is the version the music layer
+// was written for.
+#include <string>
+
+constexpr float expected_sound_version = 3.33f;
+
+// True when `version` equals 3.33, compared as single-precision values.
+bool sound_version_ok(float version);
+// "you are using dll version <version> instead of 3.33", both numbers in the
+// stream's default format (at most 6 significant digits, no trailing zeros).
+std::string sound_version_message(float version);

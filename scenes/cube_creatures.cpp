@@ -1,0 +1,30 @@
+// Scene 3: cube creatures. Placeholder: follows the draw contract and nothing more.
+#include "scenes/cube_creatures.h"
+
+#include <GL/gl.h>
+
+#include "runtime/demo_state.h"
+
+void cube_creatures_init() {}
+
+void cube_creatures_draw(float fade) {
+  glLoadIdentity();
+  if (demo.scene_changed) {
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    demo.scene_changed = false;
+  }
+  glDisable(GL_DEPTH_TEST);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_BLEND);
+  glColor4f(0, 0, 0, fade);
+  glBegin(GL_QUADS);
+  glVertex3f(-2, -1, -0.3f);
+  glVertex3f(2, -1, -0.3f);
+  glVertex3f(2, 1, -0.3f);
+  glVertex3f(-2, 1, -0.3f);
+  glEnd();
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+}

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Morvane need.
+# Only missing packages are installed; apt-get runs through sudo when we are not root.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake pkg-config git
+  # display: OpenGL 1.1 + GLU from Mesa, freeglut for the window, OSMesa for offscreen rendering
+  libgl-dev libglu1-mesa-dev freeglut3-dev libosmesa6-dev libgl1-mesa-dri
+  # sound: SDL2 for output and device lists, libmpg123 to decode, libmp3lame to encode the track
+  libsdl2-dev libmpg123-dev libmp3lame-dev
+  # setup dialog and fonts
+  libfltk1.3-dev fonts-liberation libfreetype-dev
+  fonts-dosis fonts-ferrite-core fonts-eurofurence
+  # pictures written by tests and tools
+  libpng-dev
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # window tests, video capture, audio inspection
+  xvfb xauth xdotool x11-utils imagemagick ffmpeg sox
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo_cmd=(sudo)
+fi
+echo "installing: ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

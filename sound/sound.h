@@ -1,0 +1,4 @@
+#pragma once
+// PLACEHOLDER until the sound library lands.
+struct SoundSong;
+struct SoundStream;
