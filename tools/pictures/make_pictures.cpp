@@ -12,7 +12,6 @@ static void put(const std::string& dir, const char* name, size_t n) {
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   std::string d = argv[1];
-  put(d, "101.group", 20); put(d, "101.icon", 744); put(d, "102.dlg", 494);
   put(d, "131.rgb", 49152); put(d, "139.rgb", 49152); put(d, "141.rgb", 49152);
   put(d, "151.rgb", 196608); put(d, "154.rgb", 786432); put(d, "158.rgb", 786432);
   return 0;
