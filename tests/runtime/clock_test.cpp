@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <thread>
+
+#include "runtime/demo_state.h"
+
+namespace {
+
+struct ClockCase {
+  uint32_t start_ms;
+  uint32_t timer_ms;
+  uint32_t elapsed_ms;
+};
+
+TEST(Clock, ElapsedIsAnUnsignedDifferenceThatSurvivesTheWrap) {
+  const ClockCase cases[] = {
+      {0, 0, 0},
+      {1000, 4000, 3000},
+      {0xFFFFFF00u, 0x00000100u, 0x200u},   // timer wrapped after the start
+      {0xFFFFFFFFu, 0xFFFFFFFFu, 0},
+      {5, 4, 0xFFFFFFFFu},                  // one millisecond "before" the start
+  };
+  for (const ClockCase& c : cases) {
+    demo.start_time_ms = c.start_ms;
+    update_clock(c.timer_ms);
+    EXPECT_EQ(demo.elapsed_ms, c.elapsed_ms);
+    EXPECT_EQ(demo.time_angle, static_cast<double>(c.elapsed_ms) * 0.0015707963267948967);
+  }
+}
+
+TEST(Clock, TimeAngleIsAQuarterTurnPerSecond) {
+  set_elapsed_ms(1000);
+  EXPECT_DOUBLE_EQ(demo.time_angle, std::numbers::pi / 2);
+  set_elapsed_ms(4000);
+  EXPECT_DOUBLE_EQ(demo.time_angle, 2 * std::numbers::pi);
+  set_elapsed_ms(0);
+  EXPECT_EQ(demo.time_angle, 0.0);
+}
+
+TEST(Clock, TimeAngleIsRecomputedNotAccumulated) {
+  for (uint32_t t = 0; t < 100000; t += 17) set_elapsed_ms(t);
+  set_elapsed_ms(137200);
+  EXPECT_EQ(demo.time_angle, 137200.0 * 0.0015707963267948967);
+}
+
+TEST(Clock, MillisecondTimerIsMonotonicAndReal) {
+  const uint32_t a = clock_now_ms();
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  const uint32_t b = clock_now_ms();
+  EXPECT_GE(b - a, 60u);
+  EXPECT_LT(b - a, 5000u);
+}
+
+TEST(Keys, OnlyEscapeAndQQuit) {
+  for (int key = 0; key < 256; ++key) {
+    const bool quits = key == 27 || key == 'q' || key == 'Q';
+    EXPECT_EQ(is_quit_key(static_cast<unsigned char>(key)), quits) << "key " << key;
+  }
+}
+
+TEST(DemoStateInit, FieldsStartAtTheirInitialValues) {
+  const DemoState fresh;
+  EXPECT_TRUE(fresh.run_requested);
+  EXPECT_EQ(fresh.music_data, nullptr);
+  EXPECT_EQ(fresh.music_size, 0u);
+  EXPECT_EQ(fresh.music_song, nullptr);
+  EXPECT_EQ(fresh.music_stream, nullptr);
+  EXPECT_EQ(fresh.screen_width, 0);
+  EXPECT_EQ(fresh.screen_height, 0);
+  EXPECT_TRUE(fresh.fullscreen);
+  EXPECT_EQ(fresh.start_time_ms, 0u);
+  EXPECT_EQ(fresh.sync_byte.load(), 0);
+  EXPECT_EQ(fresh.elapsed_ms, 0u);
+  EXPECT_EQ(fresh.time_angle, 0.0);
+  EXPECT_EQ(fresh.current_scene, -1);
+  EXPECT_TRUE(fresh.scene_changed);
+}
+
+TEST(DemoStateInit, SwitchSceneRaisesTheFlag) {
+  DemoState s;
+  s.scene_changed = false;
+  s.switch_scene(3);
+  EXPECT_EQ(s.current_scene, 3);
+  EXPECT_TRUE(s.scene_changed);
+}
+
+}  // namespace
