@@ -1,4 +1,22 @@
 #pragma once
-// Scene 6: closing credits.
+// Scene 6: closing credits. A tumbling cluster of seven cubes at the lower
+// left, the two credits pages scrolling up through the middle until they come
+// to rest, and a spinning burst of faint rays at the upper right. The scene
+// holds for as long as the show runs.
+#include <cstdint>
+
 void closing_credits_init();  // start-up: called once by init_scenes
 void closing_credits_draw(float fade);  // one frame; fade 1 is black, 0 the picture
+
+// One ray of the burst: a rotation, degrees about an axis left unnormalised.
+struct Ray {
+  float angle;
+  float axis_x, axis_y, axis_z;
+};
+constexpr int burst_ray_count = 333;
+
+// For inspection (tests): the rays drawn at the last activation, the scroll
+// origin and the scroll offset of the last draw.
+const Ray* closing_credits_rays();
+uint32_t closing_credits_start_ms();
+float closing_credits_scroll_offset();

@@ -1,28 +1,162 @@
-// Scene 0: plasma tunnel and cube lattice. Placeholder: follows the draw contract and nothing more.
+// Scene 0: plasma tunnel and cube lattice.
+//
+// Every frame is a function of time_angle alone: the scene keeps no animation
+// state, so its second showing continues the same motion. The pattern is
+// recomputed into a fixed scratch image and replaces the image of the one
+// texture object, which is made on the scene's first draw.
 #include "scenes/plasma_tunnel.h"
 
-#include <GL/gl.h>
+#include <cmath>
 
 #include "runtime/demo_state.h"
+#include "runtime/render_resources.h"
 
-void plasma_tunnel_draw(float fade) {
-  glLoadIdentity();
-  if (demo.scene_changed) {
-    glClearColor(0, 0, 0, 0);
-    glClearDepth(1.0);
-    glEnable(GL_DEPTH_TEST);
-    demo.scene_changed = false;
+namespace {
+
+GLuint plasma_texture = 0;
+uint8_t plasma_image[plasma_size * plasma_size * 3];
+
+constexpr double inverse_pi = 0.3183098861837907;
+constexpr double rim_step = 0.4487989505128276;  // 2 pi / 14
+constexpr double rim_end = 6.293185307179586;    // 2 pi + 0.01: the 15th vertex closes the fan
+constexpr double funnel_radius = 5.3;
+
+void activate() {
+  const GLfloat specular[] = {0.8f, 0.8f, 0.8f, 1.0f};
+  const GLfloat diffuse[] = {0.6f, 0.6f, 0.6f, 1.0f};
+  const GLfloat light_position[] = {2.0f, 4.0f, 5.0f, 1.0f};
+  const GLfloat light_ambient[] = {0.2f, 0.2f, 0.2f, 1.0f};
+  const GLfloat light_diffuse[] = {0.5f, 0.5f, 0.5f, 1.0f};
+  const GLfloat light_specular[] = {1.0f, 1.0f, 1.0f, 1.0f};
+  glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
+  glClearDepth(1.0);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT1);
+  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+  glMaterialf(GL_FRONT, GL_SHININESS, 50.0f);
+  glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+  glLightfv(GL_LIGHT1, GL_POSITION, light_position);
+  glLightfv(GL_LIGHT1, GL_AMBIENT, light_ambient);
+  glLightfv(GL_LIGHT1, GL_DIFFUSE, light_diffuse);
+  glLightfv(GL_LIGHT1, GL_SPECULAR, light_specular);
+  glShadeModel(GL_SMOOTH);
+  glEnable(GL_DEPTH_TEST);
+}
+
+// The bracket below stays within [-2, 2], so every byte lies in 2..254.
+void compute_plasma(double t) {
+  const float s1 = static_cast<float>(std::sin(0.5 * t));
+  const float c7 = static_cast<float>(std::cos(0.7 * t));
+  const float d = static_cast<float>(c7 + 2.0);
+  for (int i = 0; i < plasma_size; ++i) {
+    const double column_wave = std::sin(i * inverse_pi + s1);
+    for (int j = 0; j < plasma_size; ++j) {
+      const double v = 128.0 + 63.0 * (std::cos(j + static_cast<double>(s1)) *
+                                           std::sin(j + i / static_cast<double>(d)) +
+                                       column_wave * std::sin(j * inverse_pi + c7));
+      const uint8_t byte = static_cast<uint8_t>(static_cast<int>(v));
+      uint8_t* texel = plasma_image + 3 * (plasma_size * j + i);
+      texel[0] = byte;
+      texel[1] = byte;
+      texel[2] = byte;
+    }
   }
+}
+
+void upload_plasma() {
+  if (plasma_texture == 0) glGenTextures(1, &plasma_texture);
+  glBindTexture(GL_TEXTURE_2D, plasma_texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, plasma_size, plasma_size, 0, GL_RGB, GL_UNSIGNED_BYTE,
+               plasma_image);
+}
+
+// Seen from the wide end: the rim lies outside the view and the eye looks into
+// the funnel towards its apex, which moves between 12 and 26 units away.
+void draw_funnel(double t) {
+  glBegin(GL_TRIANGLE_FAN);
+  // The centre takes whatever normal was given last.
+  glColor3f(0.9f, 0.9f, 0.9f);
+  glTexCoord2f(0.5f, 0.5f);
+  glVertex3f(0.0f, 0.0f, static_cast<float>(7.0 * std::sin(t) - 14.0));
+  for (float a = 0.0f; a < rim_end; a = static_cast<float>(a + rim_step)) {
+    const double sa = std::sin(static_cast<double>(a));
+    const double ca = std::cos(static_cast<double>(a));
+    glColor3f(static_cast<float>((std::sin(2.0 * a) + 1.0) / 2.0), static_cast<float>((sa + 1.0) / 2.0),
+              0.9f);
+    glTexCoord2f(static_cast<float>((sa + 1.0) / 2.0), static_cast<float>((ca + 1.0) / 2.0));
+    glNormal3f(static_cast<float>(-funnel_radius * sa), static_cast<float>(funnel_radius * ca), 0.0f);
+    glVertex3f(static_cast<float>(funnel_radius * sa), static_cast<float>(-funnel_radius * ca), 0.0f);
+  }
+  glEnd();
+}
+
+void draw_lattice(double t) {
+  glPushMatrix();
+  glRotatef(180.0f, static_cast<float>(std::cos(0.2 * t + 0.4)), static_cast<float>(std::sin(0.7 * t + 0.5)),
+            static_cast<float>(std::sin(0.5 * t)));
+  // Float steps of 0.8 from -1.6 while below 1.61: five places per axis.
+  for (float w = -1.6f; w < 1.61; w = static_cast<float>(w + 0.8)) {
+    for (float v = -1.6f; v < 1.61; v = static_cast<float>(v + 0.8)) {
+      for (float u = -1.6f; u < 1.61; u = static_cast<float>(u + 0.8)) {
+        glPushMatrix();
+        glColor3f(static_cast<float>((u + 2.0) / 4.0), static_cast<float>((v + 2.0) / 4.0),
+                  static_cast<float>((w + 2.0) / 4.0));
+        glTranslatef(u, v, w);
+        const float s = static_cast<float>(0.2 + 0.1 * std::sin(1.9 * t + w + v + u));
+        glScalef(s, s, s);
+        glCallList(bevel_cube_list);
+        glPopMatrix();
+      }
+    }
+  }
+  glPopMatrix();
+}
+
+void draw_fade_veil(float fade) {
   glDisable(GL_DEPTH_TEST);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_BLEND);
-  glColor4f(0, 0, 0, fade);
+  glColor4f(0.0f, 0.0f, 0.0f, fade);
   glBegin(GL_QUADS);
-  glVertex3f(-2, -1, -0.3f);
-  glVertex3f(2, -1, -0.3f);
-  glVertex3f(2, 1, -0.3f);
-  glVertex3f(-2, 1, -0.3f);
+  glVertex3f(-2.0f, -1.0f, 4.7f);
+  glVertex3f(2.0f, -1.0f, 4.7f);
+  glVertex3f(2.0f, 1.0f, 4.7f);
+  glVertex3f(-2.0f, 1.0f, 4.7f);
   glEnd();
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
 }
+
+}  // namespace
+
+void plasma_tunnel_draw(float fade) {
+  glLoadIdentity();
+  if (demo.scene_changed) {
+    activate();
+    demo.scene_changed = false;
+  }
+  const double t = demo.time_angle;
+  glEnable(GL_CULL_FACE);
+  glPolygonMode(GL_FRONT, GL_FILL);
+  glTranslatef(0.0f, 0.0f, -5.0f);  // for the rest of the frame
+  glEnable(GL_COLOR_MATERIAL);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+
+  glPushMatrix();
+  compute_plasma(t);
+  upload_plasma();
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, plasma_texture);
+  glRotatef(static_cast<float>(37.0 * t), 0.0f, 0.0f, 1.0f);
+  draw_funnel(t);
+  glDisable(GL_TEXTURE_2D);
+  glPopMatrix();
+
+  draw_lattice(t);
+  draw_fade_veil(fade);
+}
+
+const uint8_t* plasma_tunnel_image() { return plasma_image; }
+GLuint plasma_tunnel_texture() { return plasma_texture; }

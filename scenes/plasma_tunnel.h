@@ -1,3 +1,18 @@
 #pragma once
-// Scene 0: plasma tunnel and cube lattice.
+// Scene 0: plasma tunnel and cube lattice. A 5 x 5 x 5 block of small pulsing
+// cubes, coloured by their place, tumbles in front of a rotating funnel seen
+// from its wide end; the funnel carries a grey interference pattern computed
+// anew on every frame and tinted by the rim's lit colours.
+#include <GL/gl.h>
+
+#include <cstdint>
+
 void plasma_tunnel_draw(float fade);  // one frame; fade 1 is black, 0 the picture
+
+constexpr int plasma_size = 64;  // texels per side of the pattern
+
+// For inspection (tests): the pattern the last draw uploaded (64 x 64 RGB,
+// row 0 first, column i along s) and the texture that carries it (0 before
+// the scene's first draw).
+const uint8_t* plasma_tunnel_image();
+GLuint plasma_tunnel_texture();

@@ -1,30 +1,258 @@
-// Scene 4: walking figure. Placeholder: follows the draw contract and nothing more.
+// Scene 4: walking figure.
+//
+// The stream of star sprites is a particle system that advances once per drawn
+// frame (not by the clock), so it runs faster at higher frame rates; the ring,
+// the walk and the sprite spin follow time_angle. Every particle is launched
+// again at each activation, with random velocities and random ages drawn from
+// the shared generator, so the stream is already full on the first frame.
 #include "scenes/walking_figure.h"
 
 #include <GL/gl.h>
 
+#include <cmath>
+
+#include "assets/asset_lookup.h"
 #include "runtime/demo_state.h"
+#include "runtime/render_resources.h"
 
-void walking_figure_init() {}
+namespace {
 
-void walking_figure_draw(float fade) {
-  glLoadIdentity();
-  if (demo.scene_changed) {
-    glClearColor(0, 0, 0, 0);
-    glClearDepth(1.0);
-    glEnable(GL_DEPTH_TEST);
-    demo.scene_changed = false;
+StarParticle star_particles[star_particle_count];
+uint8_t star_colours[star_particle_count][4];
+GLuint star_texture = 0;
+int ring_slab_count = 0;
+
+constexpr double pi = 3.14159265358979323846;
+// Dividing a draw by 54321, done as a product.
+constexpr double velocity_unit = 1.840908672520756e-05;
+// Particles flying past this depth (units in front of the emitter) start again.
+constexpr float relaunch_z = 15.0f;
+
+void draw_star_velocity(StarParticle& p) {
+  p.vx = static_cast<float>((demo_rand() % 10000 - 5000) * velocity_unit);
+  p.vy = static_cast<float>((demo_rand() % 10000 - 5000) * velocity_unit);
+  p.vz = static_cast<float>((demo_rand() % 5000) * velocity_unit + 0.02);
+}
+
+// A fresh particle at a random age: its place after 0..176 frames of flight.
+void init_star(StarParticle& p) {
+  draw_star_velocity(p);
+  p.x = static_cast<float>((demo_rand() % 177) * static_cast<double>(p.vx));
+  p.y = static_cast<float>((demo_rand() % 177) * static_cast<double>(p.vy));
+  p.z = static_cast<float>((demo_rand() % 177) * static_cast<double>(p.vz));
+}
+
+void respawn_star(StarParticle& p) {
+  p.x = 0.0f;
+  p.y = 0.0f;
+  p.z = 0.0f;
+  draw_star_velocity(p);
+}
+
+void activate() {
+  const GLfloat specular[] = {0.8f, 0.8f, 0.8f, 1.0f};
+  const GLfloat diffuse[] = {0.6f, 0.6f, 0.6f, 1.0f};
+  const GLfloat light_position[] = {2.0f, 4.0f, 5.0f, 1.0f};
+  const GLfloat light_ambient[] = {0.2f, 0.2f, 0.2f, 1.0f};
+  const GLfloat light_diffuse[] = {0.5f, 0.5f, 0.5f, 1.0f};
+  const GLfloat light_specular[] = {1.0f, 1.0f, 1.0f, 1.0f};
+  glClearColor(0.3f, 0.3f, 0.4f, 0.5f);
+  glClearDepth(1.0);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT1);
+  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+  glMaterialf(GL_FRONT, GL_SHININESS, 50.0f);
+  glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+  glLightfv(GL_LIGHT1, GL_POSITION, light_position);
+  glLightfv(GL_LIGHT1, GL_AMBIENT, light_ambient);
+  glLightfv(GL_LIGHT1, GL_DIFFUSE, light_diffuse);
+  glLightfv(GL_LIGHT1, GL_SPECULAR, light_specular);
+  glShadeModel(GL_SMOOTH);
+  glEnable(GL_DEPTH_TEST);
+
+  // Eight draws per particle, in this order: velocity, age, red, green.
+  for (int n = 0; n < star_particle_count; ++n) {
+    init_star(star_particles[n]);
+    star_colours[n][0] = static_cast<uint8_t>(demo_rand() % 224);
+    star_colours[n][1] = static_cast<uint8_t>(224 + demo_rand() % 32);
+    star_colours[n][2] = 63;
+    star_colours[n][3] = 127;
   }
+}
+
+// Advances every particle by one frame and draws it as a spinning sprite.
+void draw_star_stream(double t) {
+  glPushMatrix();
+  for (int n = 0; n < star_particle_count; ++n) {
+    StarParticle& p = star_particles[n];
+    p.x += p.vx;
+    p.y += p.vy;
+    p.z += p.vz;
+    if (p.z > relaunch_z) respawn_star(p);  // drawn at the emitter this frame
+    glPushMatrix();
+    glTranslatef(p.x, p.y, p.z);
+    const int spin = (n - 512) / 2;  // -256..255; 511..513 keep still
+    glRotatef(static_cast<float>(spin * t), 0.0f, 0.0f, 1.0f);
+    glColor4ubv(star_colours[n]);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(-0.4f, -0.4f, 0.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3f(0.4f, -0.4f, 0.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3f(0.4f, 0.4f, 0.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3f(-0.4f, 0.4f, 0.0f);
+    glEnd();
+    glPopMatrix();
+  }
+  glPopMatrix();
+}
+
+// Stacks `count` small cubes downwards from the current origin, 0.5 apart.
+void draw_cube_column(int count) {
+  float offset = 0.0f;
+  for (int j = 0; j < count; ++j) {
+    glPushMatrix();
+    glTranslatef(0.0f, offset, 0.0f);
+    glScalef(0.2f, 0.2f, 0.2f);
+    glCallList(bevel_cube_list);
+    glPopMatrix();
+    offset -= 0.5f;
+  }
+}
+
+void draw_ring(float stride_angle) {
+  glPushMatrix();
+  glColor3f(0.8f, 0.3f, 0.7f);
+  glRotatef(static_cast<float>(-7.0 * stride_angle), 0.0f, 1.0f, 0.0f);
+  glTranslatef(0.0f, -2.6f, 0.0f);
+  // The float sum passes 360 just after the 17th slab, so none doubles the first.
+  ring_slab_count = 0;
+  for (float c = 0.0f; c < 360.0f; c = static_cast<float>(c + 21.176470588235293)) {
+    glPushMatrix();
+    glRotatef(c, 0.0f, 1.0f, 0.0f);
+    glTranslatef(0.0f, 0.0f, 8.0f);
+    glScalef(1.0f, 0.2f, 1.0f);
+    glCallList(bevel_cube_list);
+    glPopMatrix();
+    ++ring_slab_count;
+  }
+  glPopMatrix();
+}
+
+// Upper and lower segment of one limb; the lower one bent by `joint` degrees.
+void draw_limb(double swing, double joint) {
+  glRotatef(static_cast<float>(swing), 0.0f, 0.0f, 1.0f);
+  glPushMatrix();
+  draw_cube_column(2);
+  glTranslatef(0.0f, -1.0f, 0.0f);
+  glRotatef(static_cast<float>(joint), 0.0f, 0.0f, 1.0f);
+  draw_cube_column(2);
+  glPopMatrix();
+}
+
+void draw_figure(float stride_angle) {
+  glPushMatrix();
+  glColor3f(0.1f, 0.2f, 0.7f);
+  glRotatef(static_cast<float>(13.0 * stride_angle), 0.0f, 1.0f, 0.0f);
+  glTranslatef(0.0f, 0.0f, 8.0f);
+  const double s = std::sin(static_cast<double>(stride_angle));
+  glPushMatrix();
+
+  glPushMatrix();  // body
+  glTranslatef(0.0f, 1.3f, 0.0f);
+  glRotatef(45.0f, 0.0f, 1.0f, 0.0f);
+  draw_cube_column(4);
+  glPopMatrix();
+
+  glPushMatrix();  // head
+  glTranslatef(0.0f, 2.2f, 0.0f);
+  glRotatef(45.0f, 1.0f, 1.0f, 0.0f);
+  glScalef(0.4f, 0.4f, 0.4f);
+  glCallList(bevel_cube_list);
+  glPopMatrix();
+
+  // Arms swing against the legs on the same side; elbows stay bent by 32 degrees.
+  glPushMatrix();
+  glTranslatef(0.0f, 1.0f, 0.0f);
+  glPushMatrix();
+  glTranslatef(0.0f, 0.0f, 0.41f);
+  draw_limb(45.0 * s, 32.0);
+  glPopMatrix();
+  glPushMatrix();
+  glTranslatef(0.0f, 0.0f, -0.41f);
+  draw_limb(-45.0 * s, 32.0);
+  glPopMatrix();
+  glPopMatrix();
+
+  // Knees bend between 0 and -32 degrees, the two in opposite phase.
+  glPushMatrix();
+  glTranslatef(0.0f, -0.8f, 0.0f);
+  glPushMatrix();
+  glTranslatef(0.0f, 0.0f, 0.21f);
+  draw_limb(-45.0 * s, 16.0 * std::sin(static_cast<double>(stride_angle) + pi) - 16.0);
+  glPopMatrix();
+  glPushMatrix();
+  glTranslatef(0.0f, 0.0f, -0.21f);
+  draw_limb(45.0 * s, 16.0 * s - 16.0);
+  glPopMatrix();
+  glPopMatrix();
+
+  glPopMatrix();
+  glPopMatrix();
+}
+
+void draw_fade_veil(float fade) {
   glDisable(GL_DEPTH_TEST);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_BLEND);
-  glColor4f(0, 0, 0, fade);
+  glColor4f(0.0f, 0.0f, 0.0f, fade);
   glBegin(GL_QUADS);
-  glVertex3f(-2, -1, -0.3f);
-  glVertex3f(2, -1, -0.3f);
-  glVertex3f(2, 1, -0.3f);
-  glVertex3f(-2, 1, -0.3f);
+  glVertex3f(-2.0f, -1.0f, 14.7f);
+  glVertex3f(2.0f, -1.0f, 14.7f);
+  glVertex3f(2.0f, 1.0f, 14.7f);
+  glVertex3f(-2.0f, 1.0f, 14.7f);
   glEnd();
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
 }
+
+}  // namespace
+
+void walking_figure_init() { load_asset_texture(asset_star_burst, 128, 128, &star_texture); }
+
+void walking_figure_draw(float fade) {
+  glLoadIdentity();
+  if (demo.scene_changed) {
+    activate();
+    demo.scene_changed = false;
+  }
+  const double t = demo.time_angle;
+  glEnable(GL_CULL_FACE);
+  glPolygonMode(GL_FRONT, GL_FILL);
+  glTranslatef(0.0f, 0.0f, -15.0f);  // the emitter, for the rest of the frame
+  glEnable(GL_COLOR_MATERIAL);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+
+  // Additive sprites with no depth: the ring and the figure always cover them.
+  glEnable(GL_TEXTURE_2D);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  glEnable(GL_BLEND);
+  glBindTexture(GL_TEXTURE_2D, star_texture);
+  glDisable(GL_DEPTH_TEST);
+  draw_star_stream(t);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+
+  // Built from radians but handed to the rotations as degrees.
+  const float stride_angle = static_cast<float>(2.0 * t);
+  draw_ring(stride_angle);
+  draw_figure(stride_angle);
+  draw_fade_veil(fade);
+}
+
+const StarParticle* walking_figure_stars() { return star_particles; }
+const uint8_t (*walking_figure_star_colours())[4] { return star_colours; }
+int walking_figure_ring_slab_count() { return ring_slab_count; }

@@ -1,4 +1,21 @@
 #pragma once
-// Scene 4: walking figure.
+// Scene 4: walking figure. A little blue cube figure walks round a turning ring
+// of 17 pink slabs while 1024 spinning star sprites stream out of the ring's
+// centre towards the viewer.
+#include <cstdint>
+
 void walking_figure_init();  // start-up: called once by init_scenes
 void walking_figure_draw(float fade);  // one frame; fade 1 is black, 0 the picture
+
+// One star sprite: position, then velocity in units per drawn frame.
+struct StarParticle {
+  float x, y, z;
+  float vx, vy, vz;
+};
+constexpr int star_particle_count = 1024;
+
+// For inspection (tests): the particle stream and its colours (RGBA bytes), as
+// the last draw left them, and how many ring slabs the last draw put down.
+const StarParticle* walking_figure_stars();
+const uint8_t (*walking_figure_star_colours())[4];
+int walking_figure_ring_slab_count();

@@ -33,7 +33,9 @@ TEST(ReshapeView, SixtyThreeDegreesVerticalAndTheWindowsAspect) {
     GLdouble p[16];
     glGetDoublev(GL_PROJECTION_MATRIX, p);
     for (double v : p) EXPECT_TRUE(std::isfinite(v));
-    if (c.aspect > 0) EXPECT_NEAR(p[0], f / c.aspect, 1e-6 * f);
+    if (c.aspect > 0) {
+      EXPECT_NEAR(p[0], f / c.aspect, 1e-6 * f);
+    }
     EXPECT_NEAR(p[5], f, 1e-6);
     EXPECT_NEAR(p[10], (far + near) / (near - far), 1e-6);
     EXPECT_NEAR(p[14], 2 * far * near / (near - far), 1e-7);
