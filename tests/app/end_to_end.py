@@ -1,0 +1,489 @@
+#!/usr/bin/env python3
+"""The program used the way a person uses it, on an X server of its own.
+
+Starts morvane, finds the setup dialog, looks at it, clicks its controls with
+xdotool and checks what follows: the show in a 640 x 480 window that q ends
+with exit code 0, Cancel and the close box ending with 0 and no show, and a
+sound device that cannot open giving "snd err" while the dialog stays.
+
+The control positions come from the dialog template itself (read here by a
+reader of its own), scaled by the dialog units that the window's size reveals,
+so the test clicks where the template puts each control.
+"""
+import argparse
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+BACKGROUND_TOLERANCE = 8
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+    print("  ok:", what, flush=True)
+
+
+# --- the template --------------------------------------------------------------
+
+def read_template(path):
+    """Header size and the controls (id, class ordinal, text, x, y, cx, cy)."""
+    data = open(path, "rb").read()
+    pos = 0
+
+    def take(fmt):
+        nonlocal pos
+        values = struct.unpack_from("<" + fmt, data, pos)
+        pos += struct.calcsize("<" + fmt)
+        return values
+
+    def name_or_ordinal():
+        nonlocal pos
+        (first,) = take("H")
+        if first == 0:
+            return ""
+        if first == 0xFFFF:
+            (ordinal,) = take("H")
+            return ordinal
+        pos -= 2
+        chars = []
+        while True:
+            (c,) = take("H")
+            if c == 0:
+                return "".join(chars)
+            chars.append(chr(c))
+
+    version, signature, _help, _ex, style, count, _x, _y, cx, cy = take("HHIIIHhhhh")
+    if (version, signature) != (1, 0xFFFF):
+        raise Failure("not an extended dialog template")
+    name_or_ordinal()  # menu
+    name_or_ordinal()  # class
+    caption = name_or_ordinal()
+    if style & 0x40:
+        take("HHBB")
+        name_or_ordinal()  # typeface
+    controls = []
+    for _ in range(count):
+        pos = (pos + 3) & ~3
+        _help, _ex, cstyle, x, y, w, h, ident = take("IIIhhhhi")
+        cls = name_or_ordinal()
+        text = name_or_ordinal()
+        (extra,) = take("H")
+        pos += extra
+        controls.append(dict(id=ident, cls=cls, text=text, style=cstyle, x=x, y=y, w=w, h=h))
+    return dict(caption=caption, cx=cx, cy=cy, controls=controls)
+
+
+def round_half_away(a, b, c):
+    q = (abs(a) * b * 2 + c) // (2 * c)
+    return q if a >= 0 else -q
+
+
+def units_for_size(template, width, height):
+    """The dialog units (average character width and height) that give this size."""
+    xs = [bx for bx in range(2, 30) if round_half_away(template["cx"], bx, 4) == width]
+    ys = [by for by in range(2, 40) if round_half_away(template["cy"], by, 8) == height]
+    if len(xs) != 1 or len(ys) != 1:
+        raise Failure(f"a {width} x {height} window matches no dialog units")
+    return xs[0], ys[0]
+
+
+def control_rect(control, units):
+    bx, by = units
+    return (round_half_away(control["x"], bx, 4), round_half_away(control["y"], by, 8),
+            round_half_away(control["w"], bx, 4), round_half_away(control["h"], by, 8))
+
+
+# --- the X server and its tools -------------------------------------------------
+
+class XServer:
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        if not number.strip():
+            self.stop()
+            raise Failure("Xvfb did not start")
+        self.display = ":" + number.strip().decode()
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+
+
+class Session:
+    def __init__(self, args, server, scratch):
+        self.args = args
+        self.env = dict(os.environ, DISPLAY=server.display)
+        self.scratch = scratch
+        self.template = read_template(args.template)
+
+    def run(self, *command, timeout=15, check_code=True):
+        result = subprocess.run(command, env=self.env, capture_output=True, text=True,
+                                timeout=timeout)
+        if check_code and result.returncode != 0:
+            raise Failure(f"{' '.join(command)} failed: {result.stderr.strip()}")
+        return result.stdout
+
+    def find_windows(self, title, visible=True):
+        flags = ["--onlyvisible"] if visible else []
+        out = self.run("xdotool", "search", *flags, "--name", f"^{title}$", check_code=False)
+        return [int(w) for w in out.split()]
+
+    def wait_window(self, title, timeout=20):
+        try:
+            out = self.run("xdotool", "search", "--sync", "--onlyvisible", "--name", f"^{title}$",
+                           timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f'no window "{title}" within {timeout} s') from None
+        return int(out.split()[0])
+
+    def wait_gone(self, title, timeout=10):
+        deadline = time.monotonic() + timeout
+        while self.find_windows(title):
+            if time.monotonic() > deadline:
+                raise Failure(f'window "{title}" is still there')
+            time.sleep(0.05)
+
+    def geometry(self, window):
+        values = {}
+        for line in self.run("xdotool", "getwindowgeometry", "--shell", str(window)).split():
+            key, _, value = line.partition("=")
+            values[key] = int(value)
+        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+    def click(self, window, x, y):
+        self.run("xdotool", "mousemove", "--window", str(window), str(x), str(y))
+        time.sleep(0.05)
+        self.run("xdotool", "click", "1")
+        time.sleep(0.15)
+
+    def key(self, window, key, x=10, y=10):
+        # No window manager: the keyboard goes to the window under the pointer.
+        self.run("xdotool", "mousemove", "--window", str(window), str(x), str(y))
+        time.sleep(0.05)
+        self.run("xdotool", "key", key)
+        time.sleep(0.15)
+
+    def shot(self, window, name):
+        path = os.path.join(self.args.shots, name + ".png")
+        self.run("import", "-window", "root" if window is None else str(window), path)
+        raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True,
+                             check=True).stdout
+        return Picture(raw, path)
+
+    def start(self, **env):
+        environment = dict(self.env, **env)
+        log = tempfile.TemporaryFile(dir=self.scratch)
+        process = subprocess.Popen([self.args.program], env=environment, stdout=log,
+                                   stderr=subprocess.STDOUT)
+        return process, log
+
+    def open_dialog(self, **env):
+        process, log = self.start(**env)
+        window = self.wait_window(self.template["caption"])
+        time.sleep(0.5)  # mapped; give it the moment to draw
+        x, y, w, h = self.geometry(window)
+        units = units_for_size(self.template, w, h)
+        rects = {}
+        for index, control in enumerate(self.template["controls"]):
+            rects[index] = control_rect(control, units)
+        return Dialog(process, log, window, (x, y, w, h), units, rects)
+
+
+class Picture:
+    def __init__(self, raw, path):
+        self.raw = raw
+        self.path = path
+
+    def width_from(self, height):
+        return len(self.raw) // 3 // height
+
+    def pixels(self, width, rect):
+        x0, y0, w, h = rect
+        for y in range(y0, y0 + h):
+            for x in range(x0, x0 + w):
+                i = (y * width + x) * 3
+                yield tuple(self.raw[i:i + 3])
+
+
+class Dialog:
+    def __init__(self, process, log, window, geometry, units, rects):
+        self.process = process
+        self.log = log
+        self.window = window
+        self.geometry = geometry
+        self.units = units
+        self.rects = rects
+
+    def centre_of(self, index, dx=None):
+        x, y, w, h = self.rects[index]
+        return (x + (w // 2 if dx is None else dx), y + h // 2)
+
+    def output(self):
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")
+
+
+# Template order of the controls.
+OK, R640, R800, R1024, FULLSCREEN, DEVICES, CANCEL, LABEL, ICON = range(9)
+
+
+def dark_pixels(picture, width, rect):
+    return sum(1 for p in picture.pixels(width, rect) if sum(p) < 200)
+
+
+def indicator(rect):
+    """The round or square mark at the left of a radio button or check box."""
+    x, y, _w, h = rect
+    return (x + 1, y + 1, h - 2, h - 2)
+
+
+def wait_exit(session, process, timeout, watch_title=None):
+    """Waits for the process to end; fails when a window of watch_title shows up."""
+    deadline = time.monotonic() + timeout
+    while process.poll() is None:
+        if watch_title and session.find_windows(watch_title):
+            raise Failure(f'a window "{watch_title}" appeared')
+        if time.monotonic() > deadline:
+            process.kill()
+            raise Failure(f"the program did not end within {timeout} s")
+        time.sleep(0.05)
+    return process.returncode
+
+
+def stop(process):
+    if process.poll() is None:
+        process.kill()
+        process.wait()
+
+
+# --- the scenarios --------------------------------------------------------------
+
+def look_at_the_dialog(session, dialog):
+    print("the dialog as it opens", flush=True)
+    t = session.template
+    _x, _y, w, h = dialog.geometry
+    check(len(t["controls"]) == 9, "the template holds nine controls")
+    texts = [c["text"] for c in t["controls"]]
+    check(texts == ["MORVANE", "  640 x 480", "  800 x 600", "1024 x 768", "Fullscreen", "",
+                    "Cancel", "Sound Device", 101], "their texts, the icon by its id")
+    screen_w, screen_h = (int(v) for v in session.run("xdotool", "getdisplaygeometry").split())
+    check(dialog.geometry[:2] == ((screen_w - w) // 2, (screen_h - h) // 2),
+          f"{w} x {h} dialog centred on the {screen_w} x {screen_h} screen")
+    check(dialog.units == (6, 13), "dialog units of Arial 8 pt (6 x 13)")
+
+    picture = session.shot(dialog.window, "dialog")
+    background = next(picture.pixels(w, (1, 1, 1, 1)))
+
+    def differs(p):
+        return max(abs(a - b) for a, b in zip(p, background)) > BACKGROUND_TOLERANCE
+
+    for index in range(9):
+        rect = dialog.rects[index]
+        if index == DEVICES:  # its closed field only
+            rect = (rect[0], rect[1], rect[2], dialog.units[1] + 8)
+        if index == ICON:
+            rect = (rect[0], rect[1], 32, 32)
+        drawn = sum(1 for p in picture.pixels(w, rect) if differs(p))
+        check(drawn >= 20, f"control {index + 1} is drawn at its place ({drawn} pixels)")
+
+    icon_blue = sum(1 for p in picture.pixels(w, (dialog.rects[ICON][0], dialog.rects[ICON][1],
+                                                   32, 32)) if p == (0, 0, 128))
+    check(icon_blue >= 100, f"the icon shows its dark blue letters ({icon_blue} pixels)")
+
+    marks = [dark_pixels(picture, w, indicator(dialog.rects[i])) for i in (R640, R800, R1024)]
+    check(marks[1] > marks[0] + 2 and marks[1] > marks[2] + 2,
+          f'"  800 x 600" is the checked radio button (dark pixels {marks})')
+    fullscreen_mark = dark_pixels(picture, w, indicator(dialog.rects[FULLSCREEN]))
+
+    # The window's icon is icon 101: 32 x 32 with its dark blue.
+    prop = session.run("xprop", "-id", str(dialog.window), "-notype", "32c", "_NET_WM_ICON")
+    numbers = [int(v) for v in prop.split("=", 1)[1].replace(",", " ").split()] if "=" in prop else []
+    check(numbers[:2] == [32, 32] and 0xFF000080 in numbers[2:],
+          "the window carries the 32 x 32 icon")
+    return picture, marks, fullscreen_mark
+
+
+def confirm_640_windowed(session):
+    print("choose 640 x 480, untick Fullscreen, press MORVANE", flush=True)
+    dialog = session.open_dialog(SDL_AUDIODRIVER="dummy")
+    try:
+        _before, marks, fullscreen_mark = look_at_the_dialog(session, dialog)
+        w = dialog.geometry[2]
+        session.click(dialog.window, *dialog.centre_of(R640, dx=7))
+        session.click(dialog.window, *dialog.centre_of(FULLSCREEN, dx=7))
+        deadline = time.monotonic() + 5
+        while True:  # until the clicks are drawn
+            after = session.shot(dialog.window, "dialog_choices")
+            now = [dark_pixels(after, w, indicator(dialog.rects[i])) for i in (R640, R800, R1024)]
+            full_now = dark_pixels(after, w, indicator(dialog.rects[FULLSCREEN]))
+            radio_moved = now[0] > now[1] + 2 and now[0] > now[2] + 2
+            unticked = full_now + 4 < fullscreen_mark
+            if (radio_moved and unticked) or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
+        check(radio_moved, f'"  640 x 480" is checked and the others not (dark pixels {now})')
+        check(unticked, f'"Fullscreen" unticked ({fullscreen_mark} -> {full_now})')
+
+        session.click(dialog.window, *dialog.centre_of(OK))
+        show = session.wait_window("MORVANE::ZELTAK", timeout=30)
+        _x, _y, sw, sh = session.geometry(show)
+        check((sw, sh) == (640, 480), f"the show opens in a 640 x 480 window ({sw} x {sh})")
+        check(not session.find_windows(session.template["caption"]), "the dialog is gone")
+        check(dialog.process.poll() is None, "the program runs the show")
+
+        # The opening scene fades in from black: wait until it shows colour.
+        deadline = time.monotonic() + 15
+        while True:
+            picture = session.shot(show, "show")
+            pixels = list(picture.pixels(640, (0, 0, 640, 480)))
+            mean = sum(sum(p) for p in pixels) / (3 * len(pixels))
+            colours = len(set(pixels[::7]))
+            if mean > 25 and colours > 200:
+                break
+            if time.monotonic() > deadline:
+                raise Failure(f"the show stays dark (mean {mean:.1f}, {colours} colours)")
+            time.sleep(0.3)
+        check(True, f"the opening scene is on screen (mean level {mean:.0f}, {colours} colours)")
+
+        session.key(show, "x", 320, 240)
+        check(dialog.process.poll() is None, "another key leaves the show running")
+        session.key(show, "q", 320, 240)
+        code = wait_exit(session, dialog.process, 15)
+        check(code == 0, f"q ends the program with exit code 0 (got {code})")
+        check(dialog.output() == "", "nothing is written on the way")
+    finally:
+        stop(dialog.process)
+
+
+def music_plays(session):
+    print("the music plays during the show (SDL disk output)", flush=True)
+    audio = os.path.join(session.scratch, "music.raw")
+    dialog = session.open_dialog(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio)
+    try:
+        session.click(dialog.window, *dialog.centre_of(FULLSCREEN, dx=7))
+        session.click(dialog.window, *dialog.centre_of(OK))
+        show = session.wait_window("MORVANE::ZELTAK", timeout=30)
+        time.sleep(2.0)
+        data = open(audio, "rb").read() if os.path.exists(audio) else b""
+        loud = sum(1 for i in range(0, len(data) - 1, 2)
+                   if abs(struct.unpack_from("<h", data, i)[0]) > 1000)
+        check(len(data) > 100_000 and loud > 1000,
+              f"the sound device receives the music ({len(data)} bytes, {loud} loud samples)")
+        session.key(show, "Q", 320, 240)
+        code = wait_exit(session, dialog.process, 15)
+        check(code == 0, f"Q ends the program with exit code 0 (got {code})")
+    finally:
+        stop(dialog.process)
+
+
+def cancel(session):
+    print("Cancel", flush=True)
+    dialog = session.open_dialog(SDL_AUDIODRIVER="dummy")
+    try:
+        # Esc, Enter and Tab mean nothing to the dialog.
+        for key in ("Escape", "Return", "Tab"):
+            session.key(dialog.window, key, 5, 5)
+        time.sleep(0.3)
+        check(dialog.process.poll() is None and session.find_windows(session.template["caption"]),
+              "Esc, Enter and Tab leave the dialog open")
+        session.click(dialog.window, *dialog.centre_of(CANCEL))
+        code = wait_exit(session, dialog.process, 15, watch_title="MORVANE::ZELTAK")
+        check(code == 0, f"Cancel ends the program with exit code 0 and no show (got {code})")
+        check(dialog.output() == "", "nothing is written on the way")
+    finally:
+        stop(dialog.process)
+
+
+def close_box(session):
+    print("the close box", flush=True)
+    dialog = session.open_dialog(SDL_AUDIODRIVER="dummy")
+    try:
+        session.run(session.args.close_request, str(dialog.window))
+        code = wait_exit(session, dialog.process, 15, watch_title="MORVANE::ZELTAK")
+        check(code == 0, f"closing the dialog ends the program with exit code 0 (got {code})")
+    finally:
+        stop(dialog.process)
+
+
+def sound_device_fails(session):
+    print("a sound device that cannot open", flush=True)
+    # The disk output opens its file when the device opens: a folder that does
+    # not exist makes the device fail.
+    missing = os.path.join(session.scratch, "no-such-folder", "out.raw")
+    dialog = session.open_dialog(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=missing)
+    try:
+        for attempt in (1, 2):
+            session.click(dialog.window, *dialog.centre_of(OK))
+            box = session.wait_window("snd err", timeout=15)
+            check(True, f'attempt {attempt}: the message box "snd err" appears')
+            if attempt == 1:
+                session.shot(None, "snd_err")
+            check(bool(session.find_windows(session.template["caption"])),
+                  "the dialog stays open behind it")
+            check(not session.find_windows("MORVANE::ZELTAK"), "no show starts")
+            session.key(box, "Return", 20, 20)  # its one button, OK
+            session.wait_gone("snd err")
+            check(dialog.process.poll() is None, "the box is closed and the program waits")
+        session.click(dialog.window, *dialog.centre_of(CANCEL))
+        code = wait_exit(session, dialog.process, 15, watch_title="MORVANE::ZELTAK")
+        check(code == 0, f"Cancel after the failures ends with exit code 0 (got {code})")
+    finally:
+        stop(dialog.process)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--template", required=True)
+    parser.add_argument("--close-request", required=True)
+    parser.add_argument("--shots", required=True)
+    args = parser.parse_args()
+    for tool in ("Xvfb", "xdotool", "xprop", "import", "convert"):
+        if shutil.which(tool) is None:
+            print(f"skipped: {tool} is not installed")
+            return SKIP
+    os.makedirs(args.shots, exist_ok=True)
+
+    server = XServer()
+    scratch = tempfile.mkdtemp(prefix="morvane-e2e-")
+    try:
+        session = Session(args, server, scratch)
+        for scenario in (confirm_640_windowed, music_plays, cancel, close_box, sound_device_fails):
+            scenario(session)
+    except Failure as failure:
+        print("FAILED:", failure, flush=True)
+        return 1
+    finally:
+        server.stop()
+        shutil.rmtree(scratch, ignore_errors=True)
+    print("all scenarios passed; pictures in", args.shots)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

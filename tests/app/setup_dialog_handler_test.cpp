@@ -1,0 +1,275 @@
+// The setup dialog's handler without a window system: a recording dialog and
+// a scripted music layer stand in for FLTK and the sound library.
+#include "app/setup_dialog_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "runtime/demo_state.h"
+
+namespace {
+
+class FakeDialog final : public SetupDialogWindow {
+ public:
+  void focus_dialog() override { focused = true; }
+  void add_device(const char* name) override { devices.emplace_back(name); }
+  void select_device(int index) override {
+    selection = index >= 0 && index < static_cast<int>(devices.size()) ? index : -1;
+  }
+  int selected_device() const override { return selection; }
+  void set_checked(int32_t id, bool checked) override { checks[id] = checked; }
+  bool is_checked(int32_t id) const override {
+    const auto it = checks.find(id);
+    return it != checks.end() && it->second;
+  }
+  void show_message(const char* text, const char* caption) override {
+    messages.push_back(std::string(caption) + ": " + text);
+  }
+  void end_dialog() override { ++ended; }
+  void post_quit(int code) override { quits.push_back(code); }
+
+  // The automatic radio buttons uncheck one another when clicked.
+  void click_radio(int32_t id) {
+    for (int32_t r : {setup_control::res_640x480, setup_control::res_800x600,
+                      setup_control::res_1024x768}) {
+      checks[r] = r == id;
+    }
+  }
+
+  bool focused = false;
+  std::vector<std::string> devices;
+  int selection = -1;
+  std::map<int32_t, bool> checks;
+  std::vector<std::string> messages;
+  int ended = 0;
+  std::vector<int> quits;
+};
+
+// The music layer as the handler reaches it, with scripted answers.
+struct FakeMusic {
+  std::vector<std::string> drivers;
+  std::vector<bool> init_answers;  // one per music_init call; true once they run out
+  std::vector<int> init_calls;
+  int open_calls = 0;
+  std::vector<std::string> calls;  // every call, in order
+};
+FakeMusic* music = nullptr;
+
+// The fields the dialog writes, back to their initial values.
+void reset_demo() {
+  demo.run_requested = true;
+  demo.screen_width = 0;
+  demo.screen_height = 0;
+  demo.fullscreen = true;
+}
+
+const SetupMusic fake_layer{
+    [] {
+      music->calls.push_back("driver_count");
+      return static_cast<int>(music->drivers.size());
+    },
+    [](int i) {
+      music->calls.push_back("driver_name " + std::to_string(i));
+      return music->drivers.at(static_cast<size_t>(i)).c_str();
+    },
+    [](int driver) {
+      music->calls.push_back("init " + std::to_string(driver));
+      const size_t n = music->init_calls.size();
+      music->init_calls.push_back(driver);
+      return n < music->init_answers.size() ? static_cast<bool>(music->init_answers[n]) : true;
+    },
+    [] {
+      music->calls.push_back("open");
+      ++music->open_calls;
+    },
+};
+
+class SetupDialogHandler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    music = &fake;
+    reset_demo();
+  }
+  void TearDown() override { music = nullptr; }
+
+  bool send(DialogMessage message, int32_t id = 0) {
+    return setup_dialog_handler(dialog, message, id, fake_layer);
+  }
+
+  FakeDialog dialog;
+  FakeMusic fake;
+};
+
+TEST_F(SetupDialogHandler, InitialisationListsTheDevicesInOrderAndSetsTheDefaults) {
+  fake.drivers = {"first device", "second device", "third device"};
+  EXPECT_TRUE(send(DialogMessage::init_dialog));
+  EXPECT_TRUE(dialog.focused);
+  EXPECT_EQ(dialog.devices, fake.drivers);
+  EXPECT_EQ(dialog.selected_device(), 0);
+  EXPECT_TRUE(dialog.is_checked(setup_control::res_800x600));
+  EXPECT_FALSE(dialog.is_checked(setup_control::res_640x480));
+  EXPECT_FALSE(dialog.is_checked(setup_control::res_1024x768));
+  EXPECT_TRUE(dialog.is_checked(setup_control::fullscreen));
+  // Only the list is read; the sound library is not initialised yet.
+  EXPECT_EQ(fake.calls, (std::vector<std::string>{"driver_count", "driver_name 0",
+                                                  "driver_name 1", "driver_name 2"}));
+  EXPECT_TRUE(dialog.quits.empty());
+}
+
+// The three choices land in demo as the viewer left them.
+struct ConfirmCase {
+  const char* name;
+  int32_t radio;  // 0: none checked
+  bool fullscreen;
+  int driver;
+  int32_t width, height;
+};
+
+class ConfirmChoices : public SetupDialogHandler,
+                       public ::testing::WithParamInterface<ConfirmCase> {};
+
+TEST_P(ConfirmChoices, InitialisesOpensAndStoresTheChoices) {
+  const ConfirmCase& c = GetParam();
+  fake.drivers = {"a", "b", "c"};
+  send(DialogMessage::init_dialog);
+  if (c.radio != 0) {
+    dialog.click_radio(c.radio);
+  } else {
+    dialog.checks.clear();  // impossible through the dialog; the rule still holds
+  }
+  dialog.set_checked(setup_control::fullscreen, c.fullscreen);
+  dialog.select_device(c.driver);
+  fake.calls.clear();
+
+  EXPECT_TRUE(send(DialogMessage::command, setup_control::ok));
+  EXPECT_EQ(fake.calls, (std::vector<std::string>{"init " + std::to_string(c.driver), "open"}));
+  EXPECT_EQ(demo.screen_width, c.width);
+  EXPECT_EQ(demo.screen_height, c.height);
+  EXPECT_EQ(demo.fullscreen, c.fullscreen);
+  EXPECT_TRUE(demo.run_requested);
+  EXPECT_EQ(dialog.ended, 1);
+  EXPECT_EQ(dialog.quits, std::vector<int>{0});
+  EXPECT_TRUE(dialog.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, ConfirmChoices,
+    ::testing::Values(ConfirmCase{"640_windowed", setup_control::res_640x480, false, 0, 640, 480},
+                      ConfirmCase{"800_fullscreen", setup_control::res_800x600, true, 1, 800, 600},
+                      ConfirmCase{"1024_fullscreen", setup_control::res_1024x768, true, 2, 1024, 768},
+                      ConfirmCase{"1024_windowed", setup_control::res_1024x768, false, 1, 1024, 768},
+                      ConfirmCase{"none_checked", 0, true, 0, 1024, 768}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(ChosenResolution, FollowsTheOrderOfTheRadioButtons) {
+  struct Row {
+    bool r640, r800;
+    Resolution expected;
+  };
+  const Row rows[] = {
+      {true, false, {640, 480}},
+      {false, true, {800, 600}},
+      {false, false, {1024, 768}},
+      {true, true, {640, 480}},  // 1003 is asked first
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(chosen_resolution(row.r640, row.r800), row.expected) << row.r640 << row.r800;
+  }
+}
+
+TEST_F(SetupDialogHandler, FailedInitShowsTheMessageAndKeepsTheDialogForAnotherTry) {
+  fake.drivers = {"broken", "working"};
+  fake.init_answers = {false, true};
+  send(DialogMessage::init_dialog);
+  dialog.click_radio(setup_control::res_640x480);
+
+  EXPECT_FALSE(send(DialogMessage::command, setup_control::ok));
+  EXPECT_EQ(dialog.messages, std::vector<std::string>{"snd err: could not init fmod"});
+  EXPECT_FALSE(demo.run_requested);
+  EXPECT_EQ(dialog.ended, 0);
+  EXPECT_TRUE(dialog.quits.empty());
+  EXPECT_EQ(fake.open_calls, 0);
+  // The settings stay as they were.
+  EXPECT_TRUE(dialog.is_checked(setup_control::res_640x480));
+  EXPECT_TRUE(dialog.is_checked(setup_control::fullscreen));
+
+  // The viewer picks the other device and presses the button again.
+  dialog.select_device(1);
+  EXPECT_TRUE(send(DialogMessage::command, setup_control::ok));
+  EXPECT_EQ(fake.init_calls, (std::vector<int>{0, 1}));
+  EXPECT_EQ(fake.open_calls, 1);
+  EXPECT_TRUE(demo.run_requested);
+  EXPECT_EQ(demo.screen_width, 640);
+  EXPECT_EQ(dialog.quits, std::vector<int>{0});
+}
+
+TEST_F(SetupDialogHandler, RepeatedFailuresShowTheMessageEachTime) {
+  fake.drivers = {"broken"};
+  fake.init_answers = {false, false, false};
+  send(DialogMessage::init_dialog);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(send(DialogMessage::command, setup_control::ok));
+  EXPECT_EQ(dialog.messages.size(), 3u);
+  EXPECT_EQ(fake.init_calls, (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(dialog.ended, 0);
+}
+
+TEST_F(SetupDialogHandler, WithNoDevicesNothingIsSelectedAndInitGetsMinusOne) {
+  send(DialogMessage::init_dialog);
+  EXPECT_TRUE(dialog.devices.empty());
+  EXPECT_EQ(dialog.selected_device(), -1);
+  EXPECT_TRUE(send(DialogMessage::command, setup_control::ok));
+  EXPECT_EQ(fake.init_calls, std::vector<int>{-1});
+  EXPECT_TRUE(demo.run_requested);
+}
+
+TEST_F(SetupDialogHandler, CancelAndCloseEndTheDialogWithoutTouchingTheSoundLibrary) {
+  for (const auto& [message, id] : {std::pair{DialogMessage::command, setup_control::cancel},
+                                    std::pair{DialogMessage::close, 0}}) {
+    FakeDialog fresh;
+    fake = FakeMusic{};
+    fake.drivers = {"a"};
+    reset_demo();
+    setup_dialog_handler(fresh, DialogMessage::init_dialog, 0, fake_layer);
+    fake.calls.clear();
+
+    EXPECT_FALSE(setup_dialog_handler(fresh, message, id, fake_layer));
+    EXPECT_TRUE(fake.calls.empty());
+    EXPECT_FALSE(demo.run_requested);
+    EXPECT_EQ(fresh.ended, 1);
+    EXPECT_EQ(fresh.quits, std::vector<int>{0});
+    EXPECT_TRUE(fresh.messages.empty());
+    // The demo's choices stay untouched.
+    EXPECT_EQ(demo.screen_width, 0);
+  }
+}
+
+TEST_F(SetupDialogHandler, CancelAfterAFailedInitStillEndsWithoutARun) {
+  fake.drivers = {"broken"};
+  fake.init_answers = {false};
+  send(DialogMessage::init_dialog);
+  send(DialogMessage::command, setup_control::ok);
+  send(DialogMessage::command, setup_control::cancel);
+  EXPECT_FALSE(demo.run_requested);
+  EXPECT_EQ(dialog.quits, std::vector<int>{0});
+  EXPECT_EQ(fake.open_calls, 0);
+}
+
+TEST_F(SetupDialogHandler, OtherControlsAreLeftToThemselves) {
+  fake.drivers = {"a"};
+  send(DialogMessage::init_dialog);
+  fake.calls.clear();
+  for (int32_t id : {setup_control::res_640x480, setup_control::res_800x600,
+                     setup_control::res_1024x768, setup_control::fullscreen,
+                     setup_control::sound_device, -1, 4711}) {
+    EXPECT_FALSE(send(DialogMessage::command, id)) << id;
+  }
+  EXPECT_TRUE(fake.calls.empty());
+  EXPECT_EQ(dialog.ended, 0);
+  EXPECT_TRUE(dialog.quits.empty());
+  EXPECT_TRUE(demo.run_requested);  // untouched initial value
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// The entry point's order and exit codes, with recorded steps in place of the
+// sound library, the message box, the dialog and the run.
+#include "app/start_up.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/version_check.h"
+#include "assets/asset_lookup.h"
+#include "runtime/demo_state.h"
+
+namespace {
+
+struct Script {
+  float version = 3.33f;
+  bool confirm = false;  // what the dialog's handler leaves in run_requested
+  std::vector<std::string> calls;
+  std::vector<std::string> messages;
+  const unsigned char* music_seen_by_dialog = nullptr;
+  uint32_t music_size_seen_by_dialog = 0;
+};
+Script* script = nullptr;
+
+const StartUpSteps recorded_steps{
+    [] {
+      script->calls.push_back("version");
+      return script->version;
+    },
+    [] { script->calls.push_back("configure"); },
+    [](const char* text, const char* caption) {
+      script->calls.push_back("message");
+      script->messages.push_back(std::string(caption) + " | " + text);
+    },
+    [] {
+      script->calls.push_back("dialog");
+      script->music_seen_by_dialog = demo.music_data;
+      script->music_size_seen_by_dialog = demo.music_size;
+      demo.run_requested = script->confirm;
+      return 0;
+    },
+    [] { script->calls.push_back("run"); },
+};
+
+class StartUp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    script = &s;
+    demo.run_requested = true;
+    demo.music_data = nullptr;
+    demo.music_size = 0;
+  }
+  void TearDown() override { script = nullptr; }
+  Script s;
+};
+
+TEST_F(StartUp, AWrongVersionShowsItsMessageAndStopsWithAFailureCode) {
+  s.version = 3.4f;
+  EXPECT_EQ(run_start_up(recorded_steps), exit_failure_code);
+  EXPECT_EQ(s.calls, (std::vector<std::string>{"version", "message"}));
+  EXPECT_EQ(s.messages,
+            std::vector<std::string>{"wrong fmod dll! | you are using dll version 3.4 instead of 3.33"});
+  EXPECT_EQ(demo.music_data, nullptr);  // not even the music is located
+}
+
+TEST_F(StartUp, CancelEndsWithZeroAndNoRun) {
+  s.confirm = false;
+  EXPECT_EQ(run_start_up(recorded_steps), 0);
+  EXPECT_EQ(s.calls, (std::vector<std::string>{"version", "configure", "dialog"}));
+  EXPECT_TRUE(s.messages.empty());
+}
+
+TEST_F(StartUp, TheMusicIsLocatedBeforeTheDialogOpens) {
+  const AssetBytes music = find_asset(asset_music);
+  ASSERT_NE(music.data, nullptr);
+  run_start_up(recorded_steps);
+  EXPECT_EQ(s.music_seen_by_dialog, music.data);  // in place, not copied
+  EXPECT_EQ(s.music_size_seen_by_dialog, 2342890u);
+}
+
+TEST_F(StartUp, ConfirmRunsTheDemoAndAReturningRunIsAFailure) {
+  s.confirm = true;
+  testing::internal::CaptureStderr();
+  const int code = run_start_up(recorded_steps);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, exit_failure_code);
+  EXPECT_EQ(s.calls, (std::vector<std::string>{"version", "configure", "dialog", "run"}));
+  // One line says why.
+  EXPECT_EQ(err, "morvane: the music could not be started\n");
+}
+
+TEST(VersionCheck, OnlyExactly333Passes) {
+  EXPECT_TRUE(sound_version_ok(3.33f));
+  EXPECT_TRUE(sound_version_ok(static_cast<float>(3.33)));  // the same single-precision value
+  for (float v : {3.4f, 3.32f, 3.3300002f, 0.0f, 333.0f}) EXPECT_FALSE(sound_version_ok(v)) << v;
+}
+
+TEST(VersionCheck, MessageWritesBothNumbersInTheStreamsDefaultFormat) {
+  struct Row {
+    float version;
+    const char* text;
+  };
+  const Row rows[] = {
+      {3.4f, "you are using dll version 3.4 instead of 3.33"},
+      {3.0f, "you are using dll version 3 instead of 3.33"},
+      {3.3300002f, "you are using dll version 3.33 instead of 3.33"},  // 6 significant digits
+      {3.61f, "you are using dll version 3.61 instead of 3.33"},
+      {1234567.0f, "you are using dll version 1.23457e+06 instead of 3.33"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(sound_version_message(r.version), r.text);
+}
+
+}  // namespace
