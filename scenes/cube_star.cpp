@@ -1,28 +1,169 @@
-// Scene 1: cube star and rings. Placeholder: follows the draw contract and nothing more.
+// Scene 1: a star of three interpenetrating cubes tumbling in the middle of
+// three glowing garlands of 100 small cubes each, in front of a funnel that
+// carries the flower picture. Every frame is a function of time_angle alone.
 #include "scenes/cube_star.h"
 
 #include <GL/gl.h>
 
+#include <cmath>
+
 #include "runtime/demo_state.h"
+#include "runtime/render_resources.h"
+#include "scenes/fractal_morph.h"
+
+namespace {
+
+void activate() {
+  glClearColor(0.3f, 0.3f, 0.4f, 0.5f);
+  glClearDepth(1.0);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT1);
+  const GLfloat specular[] = {0.8f, 0.8f, 0.8f, 1.0f};
+  const GLfloat diffuse[] = {0.6f, 0.6f, 0.6f, 1.0f};
+  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+  glMaterialf(GL_FRONT, GL_SHININESS, 50.0f);
+  glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+  // Given while the modelview is the identity: the light stays put relative to the eye.
+  const GLfloat light_position[] = {4.0f, 4.0f, 7.0f, 1.0f};
+  const GLfloat light_ambient[] = {0.2f, 0.2f, 0.2f, 1.0f};
+  const GLfloat light_diffuse[] = {0.7f, 0.7f, 0.7f, 1.0f};
+  const GLfloat light_specular[] = {0.7f, 0.7f, 0.7f, 1.0f};
+  glLightfv(GL_LIGHT1, GL_POSITION, light_position);
+  glLightfv(GL_LIGHT1, GL_AMBIENT, light_ambient);
+  glLightfv(GL_LIGHT1, GL_DIFFUSE, light_diffuse);
+  glLightfv(GL_LIGHT1, GL_SPECULAR, light_specular);
+  glShadeModel(GL_SMOOTH);
+  glEnable(GL_DEPTH_TEST);
+}
+
+// A wide funnel seen from its wide end: its rim lies outside the view, its apex
+// swings between 22 and 36 units deep. The rim runs counter-clockwise as seen
+// from the eye, so the fan faces the viewer.
+void draw_funnel(double t) {
+  glPushMatrix();
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, flower_texture);
+  glColor3f(0.5f, 0.5f, 0.8f);
+  glTranslatef(0.0f, 0.0f, -5.0f);
+  glRotatef(static_cast<GLfloat>(37.0 * t), 0.0f, 0.0f, 1.0f);
+  glBegin(GL_TRIANGLE_FAN);
+  // The apex takes whatever normal is current.
+  glTexCoord2f(0.5f, 0.5f);
+  glVertex3f(0.0f, 0.0f, static_cast<GLfloat>(7.0 * std::sin(t) - 14.0));
+  const double slide = 0.1 * std::sin(t);
+  // The float accumulation reaches 2 pi after 14 steps, so the 15th rim vertex
+  // repeats the first and closes the fan.
+  for (float a = 0.0f; a < 6.293185307179586; a += 0.4487989505128276f) {
+    const double sa = std::sin(a), ca = std::cos(a);
+    glTexCoord2f(static_cast<GLfloat>(0.5 + 0.4 * sa + slide), static_cast<GLfloat>(0.5 + 0.4 * ca + slide));
+    glNormal3f(static_cast<GLfloat>(-17.3 * sa), static_cast<GLfloat>(17.3 * ca), 0.0f);
+    glVertex3f(static_cast<GLfloat>(17.3 * sa), static_cast<GLfloat>(-17.3 * ca), 0.0f);
+  }
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
+  glPopMatrix();
+}
+
+struct FrameSines {
+  float s3, s5, s7, s9, s10, s11;
+};
+
+void draw_star(const FrameSines& s) {
+  glPushMatrix();
+  glColor3f(0.2f, 0.2f, 0.4f);
+  glRotatef(180.0f, s.s9, s.s10, s.s11);
+  const GLfloat axes[3][3] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
+  for (const auto& axis : axes) {
+    glPushMatrix();
+    glRotatef(45.0f, axis[0], axis[1], axis[2]);
+    glCallList(bevel_cube_list);
+    glPopMatrix();
+  }
+  glPopMatrix();
+}
+
+struct Ring {
+  GLfloat colour[4];
+  GLfloat plane_axis[3];
+  double radius;
+  double spin_rate;   // of the first cube-axis component: sin(spin_rate * T + b)
+  float axis_y;       // the cube axis' shared middle component
+  double twist_rate;  // of the last component: sin(2b + twist_rate * T)
+};
+
+// Garlands of 100 cubes on a circle of radius R plus a circle of radius 1
+// turning six times as fast; the float accumulation of 2 pi / 100 passes 2 pi
+// right after the 100th cube.
+void draw_ring(const Ring& ring, double t) {
+  glPushMatrix();
+  glColor4fv(ring.colour);
+  glRotatef(180.0f, ring.plane_axis[0], ring.plane_axis[1], ring.plane_axis[2]);
+  for (float b = 0.0f; b < 6.283185307179586; b += 0.06283185307179587f) {
+    const double c = static_cast<float>(b + t);
+    glPushMatrix();
+    glTranslatef(static_cast<GLfloat>(ring.radius * std::sin(c) + std::sin(6.0 * c)),
+                 static_cast<GLfloat>(ring.radius * std::cos(c) + std::cos(6.0 * c)), 0.0f);
+    glScalef(0.15f, 0.15f, 0.15f);
+    glRotatef(180.0f, static_cast<GLfloat>(std::sin(ring.spin_rate * t + b)), ring.axis_y,
+              static_cast<GLfloat>(std::sin(2.0 * b + ring.twist_rate * t)));
+    glCallList(bevel_cube_list);
+    glPopMatrix();
+  }
+  glPopMatrix();
+}
+
+void draw_veil(float fade) {
+  glDisable(GL_DEPTH_TEST);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_BLEND);
+  glColor4f(0.0f, 0.0f, 0.0f, fade);
+  glBegin(GL_QUADS);
+  glVertex3f(-2.0f, -1.0f, 9.7f);
+  glVertex3f(2.0f, -1.0f, 9.7f);
+  glVertex3f(2.0f, 1.0f, 9.7f);
+  glVertex3f(-2.0f, 1.0f, 9.7f);
+  glEnd();
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+}
+
+}  // namespace
 
 void cube_star_draw(float fade) {
   glLoadIdentity();
   if (demo.scene_changed) {
-    glClearColor(0, 0, 0, 0);
-    glClearDepth(1.0);
-    glEnable(GL_DEPTH_TEST);
+    activate();
     demo.scene_changed = false;
   }
-  glDisable(GL_DEPTH_TEST);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  const double t = demo.time_angle;
+  glEnable(GL_CULL_FACE);
+  glPolygonMode(GL_FRONT, GL_FILL);
+  glEnable(GL_COLOR_MATERIAL);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  glTranslatef(0.0f, 0.0f, -10.0f);
+  draw_funnel(t);
+
+  // Shared by the star and the rings, once per frame.
+  const FrameSines s = {static_cast<float>(std::sin(0.3 * t)), static_cast<float>(std::sin(0.5 * t)),
+                        static_cast<float>(std::sin(0.7 * t)), static_cast<float>(std::sin(0.9 * t)),
+                        static_cast<float>(std::sin(t)),       static_cast<float>(std::sin(1.1 * t))};
+  glPushMatrix();
+  glPushMatrix();
+  draw_star(s);
+
+  // Additive at half strength so the rings glow where they cross; they keep
+  // the depth test, so a cube behind a nearer one stays hidden.
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   glEnable(GL_BLEND);
-  glColor4f(0, 0, 0, fade);
-  glBegin(GL_QUADS);
-  glVertex3f(-2, -1, -0.3f);
-  glVertex3f(2, -1, -0.3f);
-  glVertex3f(2, 1, -0.3f);
-  glVertex3f(-2, 1, -0.3f);
-  glEnd();
+  const Ring rings[3] = {
+      {{0.2f, 0.2f, 0.8f, 0.5f}, {s.s7, s.s10, s.s5}, 3.0, 1.2, s.s9, 0.8},
+      {{0.1f, 0.2f, 0.8f, 0.5f}, {s.s11, s.s3, s.s9}, 4.5, 0.7, s.s10, 1.1},
+      {{0.2f, 0.1f, 0.8f, 0.5f}, {s.s5, s.s9, s.s10}, 6.0, 0.8, s.s7, 1.2},
+  };
+  for (const Ring& ring : rings) draw_ring(ring, t);
   glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
+  glPopMatrix();
+  glPopMatrix();
+
+  draw_veil(fade);
 }

@@ -1,4 +1,20 @@
 #pragma once
 // Scene 2: fractal morph.
-void fractal_morph_init();  // start-up: called once by init_scenes
+#include <GL/gl.h>
+
+// One cube of the cloud: where it sits in each of the two shapes.
+struct MorphPoint {
+  float spiral_x, spiral_y, spiral_z;  // spiral_z is always 0: the spiral lies in x-y
+  float curl_x, curl_y, curl_z;        // curl_x is always 0: the curl lies in y-z
+};
+
+constexpr int morph_point_count = 333;
+
+// The flower picture (asset 131), made at start-up here and drawn by scene 1 as well.
+extern GLuint flower_texture;
+
+void fractal_morph_init();  // start-up: called once by init_scenes, first user of demo_rand
 void fractal_morph_draw(float fade);  // one frame; fade 1 is black, 0 the picture
+
+// For inspection only: the cloud's morph_point_count points, fixed after start-up.
+const MorphPoint* fractal_morph_points();

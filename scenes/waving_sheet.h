@@ -1,3 +1,9 @@
 #pragma once
 // Scene 5: waving sheet and block title.
+#include <cstdint>
+
 void waving_sheet_draw(float fade);  // one frame; fade 1 is black, 0 the picture
+
+// For inspection only: the title bitmap's row mask (bit i = column i, the
+// leftmost cube being column 0), rows 0..6 from the top; 0 outside that range.
+uint32_t waving_sheet_title_row(int row);

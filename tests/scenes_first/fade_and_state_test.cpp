@@ -1,0 +1,162 @@
+// What all four scenes share: the fade veil, the activation's values and the
+// GL state a frame leaves for the next one.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "runtime/demo_state.h"
+#include "runtime/offscreen_host.h"
+#include "scenes/cube_star.h"
+#include "scenes/cube_tunnel.h"
+#include "scenes/fractal_morph.h"
+#include "scenes/waving_sheet.h"
+#include "tests/scenes_first/scene_probe.h"
+
+namespace scenes_first {
+namespace {
+
+struct SceneCase {
+  const char* name;
+  SceneDraw draw;
+  uint32_t hold_ms;          // a moment of the scene's hold on the timeline
+  uint32_t switch_ms;        // the first frame of its first showing
+  float clear[4];            // activation: clear colour
+  float light1_position[4];  // activation: light 1, eye space
+  float light1_diffuse[4];
+  float light1_specular[4];
+  float depth_of_view;       // z of the translation the frame ends with
+};
+
+const SceneCase scene_cases[] = {
+    {"waving sheet", waving_sheet_draw, 6000, 0, {0.3f, 0.3f, 0.4f, 0.5f}, {2, 2, 7, 1},
+     {0.5f, 0.5f, 0.5f, 1}, {1, 1, 1, 1}, -5},
+    {"fractal morph", fractal_morph_draw, 20000, 14000, {0.5f, 0.5f, 0.7f, 0.5f}, {4, 4, 7, 1},
+     {0.7f, 0.7f, 0.7f, 1}, {0.4f, 0.4f, 0.4f, 1}, -5},
+    {"cube tunnel", cube_tunnel_draw, 30000, 25500, {0, 0, 0, 0.5f}, {5, 2, 7, 1},
+     {0.5f, 0.5f, 0.5f, 1}, {0.7f, 0.7f, 0.7f, 1}, -5},
+    {"cube star", cube_star_draw, 55000, 49700, {0.3f, 0.3f, 0.4f, 0.5f}, {4, 4, 7, 1},
+     {0.7f, 0.7f, 0.7f, 1}, {0.7f, 0.7f, 0.7f, 1}, -10},
+};
+
+void PrintTo(const SceneCase& s, std::ostream* os) { *os << s.name; }
+
+class SceneFrame : public ::testing::TestWithParam<SceneCase> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(open_host()); }
+};
+
+TEST_P(SceneFrame, FadeOneIsBlackZeroThePictureAndHalfwayHalvesIt) {
+  const SceneCase& s = GetParam();
+  activate_scene(s.draw, s.hold_ms);
+  draw_scene(s.draw, s.hold_ms, 1.0f);
+  EXPECT_EQ(brightest_byte(), 0);
+
+  draw_scene(s.draw, s.hold_ms, 0.0f);
+  EXPECT_GT(pixels_above(8), frame_width * frame_height / 10);
+  const std::vector<uint8_t> clear_frame = copy_frame();
+
+  // The veil is black with alpha = fade, blended over the picture.
+  draw_scene(s.draw, s.hold_ms, 0.5f);
+  const std::vector<uint8_t> half_frame = copy_frame();
+  int checked = 0;
+  for (size_t i = 0; i < clear_frame.size(); ++i) {
+    if (i % 4 == 3) continue;
+    ASSERT_NEAR(half_frame[i], clear_frame[i] * 0.5, 1.01) << "byte " << i;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+TEST_P(SceneFrame, ActivationSetsTheScenesClearColourAndLight) {
+  const SceneCase& s = GetParam();
+  activate_scene(s.draw, s.hold_ms);
+  GLfloat clear[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  GLfloat position[4], diffuse[4], specular[4];
+  glGetLightfv(GL_LIGHT1, GL_POSITION, position);
+  glGetLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+  glGetLightfv(GL_LIGHT1, GL_SPECULAR, specular);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(clear[i], s.clear[i]) << i;
+    // Placed under the identity: the light sits where it was given, relative to the eye.
+    EXPECT_FLOAT_EQ(position[i], s.light1_position[i]) << i;
+    EXPECT_FLOAT_EQ(diffuse[i], s.light1_diffuse[i]) << i;
+    EXPECT_FLOAT_EQ(specular[i], s.light1_specular[i]) << i;
+  }
+  GLfloat shininess = 0;
+  glGetMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
+  EXPECT_EQ(shininess, 50.0f);
+  GLint shade = 0;
+  glGetIntegerv(GL_SHADE_MODEL, &shade);
+  EXPECT_EQ(shade, GL_SMOOTH);
+}
+
+TEST_P(SceneFrame, LeavesTheAgreedStateBehind) {
+  const SceneCase& s = GetParam();
+  activate_scene(s.draw, s.hold_ms);
+  draw_scene(s.draw, s.hold_ms + 40, 0.25f);
+
+  const GLenum on[] = {GL_LIGHTING, GL_LIGHT1, GL_CULL_FACE, GL_COLOR_MATERIAL, GL_DEPTH_TEST, GL_NORMALIZE};
+  for (GLenum cap : on) EXPECT_TRUE(glIsEnabled(cap)) << "capability 0x" << std::hex << cap;
+  const GLenum off[] = {GL_BLEND,         GL_TEXTURE_2D,    GL_LIGHT2,      GL_LIGHT0,
+                        GL_MAP2_VERTEX_3, GL_MAP2_COLOR_4,  GL_AUTO_NORMAL, GL_ALPHA_TEST};
+  for (GLenum cap : off) EXPECT_FALSE(glIsEnabled(cap)) << "capability 0x" << std::hex << cap;
+
+  GLint source = 0, destination = 0;
+  glGetIntegerv(GL_BLEND_SRC, &source);
+  glGetIntegerv(GL_BLEND_DST, &destination);
+  EXPECT_EQ(source, GL_SRC_ALPHA);
+  EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
+
+  // Every push has its pop; the frame ends at the scene's own translation.
+  GLint stack_depth = 0;
+  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &stack_depth);
+  EXPECT_EQ(stack_depth, 1);
+  GLfloat modelview[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+  for (int i = 0; i < 16; ++i) {
+    const float expected = i == 14 ? s.depth_of_view : (i % 5 == 0 ? 1.0f : 0.0f);
+    EXPECT_FLOAT_EQ(modelview[i], expected) << "element " << i;
+  }
+  GLint colour_material = 0;
+  glGetIntegerv(GL_COLOR_MATERIAL_PARAMETER, &colour_material);
+  EXPECT_EQ(colour_material, GL_AMBIENT_AND_DIFFUSE);
+  GLint polygon_mode[2];
+  glGetIntegerv(GL_POLYGON_MODE, polygon_mode);
+  EXPECT_EQ(polygon_mode[0], GL_FILL);
+}
+
+// On the show's own path: each showing starts with a fully black frame (fade 1
+// on the switch frame) and the following hold frame shows the picture.
+TEST_P(SceneFrame, ShowingStartsBlackOnTheTimeline) {
+  const SceneCase& s = GetParam();
+  demo.current_scene = -1;
+  offscreen_render_at(s.switch_ms);
+  EXPECT_EQ(brightest_byte(), 0);
+  EXPECT_FALSE(demo.scene_changed);
+  offscreen_render_at(s.hold_ms);
+  EXPECT_GT(pixels_above(8), frame_width * frame_height / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SceneFrame, ::testing::ValuesIn(scene_cases),
+                         [](const ::testing::TestParamInfo<SceneCase>& param_info) {
+                           std::string name = param_info.param.name;
+                           for (char& c : name) c = c == ' ' ? '_' : c;
+                           return name;
+                         });
+
+TEST(CubeStarFrame, LeavesTheFlowerTextureBound) {
+  ASSERT_TRUE(open_host());
+  activate_scene(cube_star_draw, 55000);
+  draw_scene(cube_star_draw, 55040, 0.0f);
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(static_cast<GLuint>(bound), flower_texture);
+}
+
+}  // namespace
+}  // namespace scenes_first

@@ -1,0 +1,93 @@
+#pragma once
+// Probes for the offscreen tests of scenes 5, 2, 7 and 1: drawing one scene at a
+// chosen clock and fade, reading back colour and eye-space depth, and tracing
+// where every bevelled cube of a frame lands.
+//
+// The host starts up once per process, so everything a test sets up (the clock,
+// the scenes' own state, the shared generator) carries into the next test.
+// Every probe therefore activates the scene it draws itself.
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace scenes_first {
+
+constexpr int frame_width = 400;
+constexpr int frame_height = 300;
+
+using SceneDraw = void (*)(float fade);
+
+// Opens the offscreen host (once per process) at the probes' frame size.
+bool open_host();
+
+// Runs the scene's activation on a frame of its own at `ms`, so that the next
+// frames are cleared with the scene's own clear colour. Also makes the timeline
+// path switch (and activate) again on its next frame.
+void activate_scene(SceneDraw draw, uint32_t ms);
+// One frame of the scene, already active, at `ms` with `fade`: clear, draw, finish.
+void draw_scene(SceneDraw draw, uint32_t ms, float fade);
+
+struct Rgb {
+  int r, g, b;
+};
+// Colour of pixel (x, y) of the last frame, y counted from the bottom.
+Rgb pixel(int x, int y);
+int brightest_byte();
+// Pixels of the last frame whose brightest byte exceeds `level`.
+int pixels_above(int level);
+// A copy of the last frame's colours (RGBA rows, bottom first), to compare frames.
+std::vector<uint8_t> copy_frame();
+
+// Eye-space z of the nearest surface at pixel (x, y) of the last frame
+// (negative in front of the eye); the far plane where nothing was drawn.
+double eye_depth(int x, int y);
+// True where the last frame left the depth buffer at its clear value.
+bool nothing_drawn_at(int x, int y);
+
+struct Vec3 {
+  double x, y, z;
+};
+Vec3 operator+(Vec3 a, Vec3 b);
+Vec3 operator-(Vec3 a, Vec3 b);
+Vec3 operator*(double s, Vec3 v);
+double dot(Vec3 a, Vec3 b);
+double length(Vec3 v);
+// A half-turn about `axis` (any length, not zero), as glRotatef(180, axis) makes it.
+Vec3 half_turn(Vec3 axis, Vec3 v);
+
+// Window position (x, y from the bottom-left, in pixels) of an eye-space point
+// under the host's projection; `depth` is the window depth 0..1.
+struct WindowPoint {
+  double x, y, depth;
+  bool inside() const;
+  int px() const;
+  int py() const;
+};
+WindowPoint project_eye(Vec3 eye);
+
+// Where one call of bevel_cube_list put the cube's centre, in eye space, with
+// the lit colour a point there got (RGBA, clamped to 0..1).
+struct CubeMark {
+  Vec3 centre;
+  float colour[4];
+};
+struct FrameTrace {
+  std::vector<CubeMark> cubes;  // in the order the scene called the list
+  int polygons;                 // other polygons the frame emitted (after clipping)
+  std::vector<std::vector<Vec3>> polygon_vertices;  // their eye-space vertices
+};
+// Draws one frame of the (active) scene at `ms` in feedback mode, with the cube
+// list standing in for a marker and a projection wide enough that nothing is
+// clipped. Restores the list and the projection afterwards.
+FrameTrace trace_frame(SceneDraw draw, uint32_t ms, float fade);
+
+// Texture content of the bound 2-D texture, RGB rows, level 0.
+std::vector<uint8_t> bound_texture_rgb(int width, int height);
+// Replaces the whole of `texture` (width x height RGB) with `rgb`.
+void fill_texture(GLuint texture, int width, int height, const uint8_t* rgb);
+
+// time_angle of the clock at `ms`, as the runtime computes it.
+double time_angle_at(uint32_t ms);
+
+}  // namespace scenes_first

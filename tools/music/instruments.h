@@ -1,0 +1,31 @@
+// The voices of the track. Every instrument is a recipe of oscillators, envelopes and filters
+// that renders one note into a buffer; nothing is sampled.
+#pragma once
+#include <cstdint>
+
+#include "stereo_buffer.h"
+
+namespace music {
+
+enum class Instrument {
+  Kick, Snare, Clap, ClosedHat, OpenHat, Crash, Riser, Boom,  // percussion and effects
+  Bass, Acid, Pad, Stab, Lead, Pluck, Bell,                   // pitched voices
+};
+
+struct NoteEvent {
+  int64_t start = 0;        // first frame of the note in the output
+  int64_t length = 0;       // gate length in frames
+  float note = 60.0f;       // MIDI pitch (percussion ignores it)
+  float velocity = 1.0f;    // 0..1
+  float pan = 0.0f;         // -1 left .. +1 right
+  float brightness = 0.5f;  // 0..1: filter opening, the arrangement's "energy" knob
+};
+
+// Renders one note, including its release tail, added into `out`. `seed` makes noise voices
+// differ from hit to hit while staying reproducible.
+void render_note(Instrument instrument, const NoteEvent& note, StereoBuffer& out, uint32_t seed);
+
+// How many frames from its start a note can sound, its release tail included.
+int64_t note_frames(Instrument instrument, const NoteEvent& note);
+
+}  // namespace music

@@ -1,0 +1,41 @@
+// When the music happens. The show cuts from scene to scene at fixed moments; the track is
+// built as sections that start exactly at those moments, each a whole number of 4/4 bars
+// at its own steady tempo, so every cut falls on a downbeat.
+//
+// Times here are "show time": seconds from the first decoded sample of the stream, which is
+// when the clock of the show starts. The encoder delays everything it is given by
+// kEncoderDelayFrames, so show time t is PCM frame t * rate - kEncoderDelayFrames.
+#pragma once
+#include <cstdint>
+#include <span>
+
+namespace music {
+
+constexpr int64_t kStreamFrames = 5605;
+constexpr int64_t kSamplesPerMp3Frame = 1152;
+constexpr int64_t kTrackSamples = kStreamFrames * kSamplesPerMp3Frame;  // 6 456 960 per channel
+constexpr int64_t kEncoderDelayFrames = 1105;
+// The PCM handed to the encoder: after its delay, the last decoded sample is the last PCM sample.
+constexpr int64_t kPcmFrames = kTrackSamples - kEncoderDelayFrames;
+constexpr int kStepsPerBar = 16;
+
+struct SectionTiming {
+  const char* name;
+  double start_s;  // the scene cut the section begins on
+  int bars;
+};
+
+// All sections in order; the last one runs to the end of the track.
+std::span<const SectionTiming> sections();
+
+double track_seconds();                  // 146.416
+double section_end_s(int section);       // the next start, or the end of the track
+double bar_seconds(int section);
+double section_bpm(int section);
+double main_bpm();                       // the tempo the sections stay close to
+// Show time of a sixteenth step (may run past the section's end for notes that ring on).
+double step_time_s(int section, double step);
+// PCM frame for a show time (negative inside the encoder's delay).
+int64_t show_time_to_pcm_frame(double seconds);
+
+}  // namespace music
