@@ -2,6 +2,8 @@
 // What the scenes share: the bevelled cube, the one pseudo-random generator,
 // the upload of an embedded picture into a texture, and the scenes' start-up.
 #include <GL/gl.h>
+
+#include <cmath>
 #include <cstdint>
 
 // Display list of the bevelled cube spanning -1..1 on every axis: 6 inset
@@ -21,3 +23,25 @@ void load_asset_texture(int asset_id, int width, int height, GLuint* texture);
 
 // The scenes' start-up initialisations in their fixed order, then GL_NORMALIZE.
 void init_scenes();
+
+// A rotation axis handed to the GL.
+struct Axis {
+  GLfloat x, y, z;
+};
+
+// glRotatef about an axis that wanders with the clock, axis_at(t). Where the
+// wandering axis passes through zero the GL cannot take a direction from it and
+// drops the turn for that one frame, so the shape would jump; there the
+// direction it arrives from (its value a moment earlier) keeps the motion
+// continuous. Every other frame turns about axis_at(t) exactly.
+template <typename AxisAt>
+void rotate_about_moving_axis(GLfloat degrees, double t, const AxisAt& axis_at) {
+  constexpr double vanishing_length = 1e-4;  // the GL skips axes this short
+  constexpr double look_back = 1e-2;         // radians of the clock's angle
+  Axis a = axis_at(t);
+  if (std::sqrt(static_cast<double>(a.x) * a.x + static_cast<double>(a.y) * a.y +
+                static_cast<double>(a.z) * a.z) <= vanishing_length) {
+    a = axis_at(t - look_back);
+  }
+  glRotatef(degrees, a.x, a.y, a.z);
+}

@@ -68,19 +68,10 @@ void draw_cube_cluster(double t) {
   glColor3f(0.1f, 0.1f, 0.4f);
   glTranslatef(-1.6f, -1.0f, 2.0f);
   glScalef(0.5f, 0.5f, 0.5f);
-  double axis_x = std::sin(t);
-  double axis_y = std::sin(2.0 * t);
-  double axis_z = std::sin(0.5 * t);
-  // At T = 2 pi k all three pass through zero together and the GL cannot take
-  // a direction from the axis (it would skip the turn, and the cluster would
-  // snap back unturned for that frame). Turn about the direction the axis
-  // passes zero along, its derivative, which is the limit of its direction.
-  if (axis_x * axis_x + axis_y * axis_y + axis_z * axis_z < 1e-8) {
-    axis_x = std::cos(t);
-    axis_y = 2.0 * std::cos(2.0 * t);
-    axis_z = 0.5 * std::cos(0.5 * t);
-  }
-  glRotatef(180.0f, static_cast<float>(axis_x), static_cast<float>(axis_y), static_cast<float>(axis_z));
+  rotate_about_moving_axis(180.0f, t, [](double u) {
+    return Axis{static_cast<float>(std::sin(u)), static_cast<float>(std::sin(2.0 * u)),
+                static_cast<float>(std::sin(0.5 * u))};
+  });
   glCallList(bevel_cube_list);
   for (const auto& offset : satellites) {
     glPushMatrix();

@@ -64,14 +64,26 @@ void draw_funnel(double t) {
   glPopMatrix();
 }
 
+// The sines the star and the rings share, taken once per frame.
 struct FrameSines {
   float s3, s5, s7, s9, s10, s11;
 };
 
-void draw_star(const FrameSines& s) {
+FrameSines frame_sines(double t) {
+  return {static_cast<float>(std::sin(0.3 * t)), static_cast<float>(std::sin(0.5 * t)),
+          static_cast<float>(std::sin(0.7 * t)), static_cast<float>(std::sin(0.9 * t)),
+          static_cast<float>(std::sin(t)),       static_cast<float>(std::sin(1.1 * t))};
+}
+
+using FrameSine = float FrameSines::*;
+
+void draw_star(double t) {
   glPushMatrix();
   glColor3f(0.2f, 0.2f, 0.4f);
-  glRotatef(180.0f, s.s9, s.s10, s.s11);
+  rotate_about_moving_axis(180.0f, t, [](double u) {
+    const FrameSines s = frame_sines(u);
+    return Axis{s.s9, s.s10, s.s11};
+  });
   const GLfloat axes[3][3] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
   for (const auto& axis : axes) {
     glPushMatrix();
@@ -84,10 +96,10 @@ void draw_star(const FrameSines& s) {
 
 struct Ring {
   GLfloat colour[4];
-  GLfloat plane_axis[3];
+  FrameSine plane_axis[3];
   double radius;
   double spin_rate;   // of the first cube-axis component: sin(spin_rate * T + b)
-  float axis_y;       // the cube axis' shared middle component
+  FrameSine axis_y;   // the cube axis' shared middle component
   double twist_rate;  // of the last component: sin(2b + twist_rate * T)
 };
 
@@ -97,15 +109,27 @@ struct Ring {
 void draw_ring(const Ring& ring, double t) {
   glPushMatrix();
   glColor4fv(ring.colour);
-  glRotatef(180.0f, ring.plane_axis[0], ring.plane_axis[1], ring.plane_axis[2]);
+  rotate_about_moving_axis(180.0f, t, [&ring](double u) {
+    const FrameSines s = frame_sines(u);
+    return Axis{s.*ring.plane_axis[0], s.*ring.plane_axis[1], s.*ring.plane_axis[2]};
+  });
+  const float axis_y = frame_sines(t).*ring.axis_y;
   for (float b = 0.0f; b < 6.283185307179586; b += 0.06283185307179587f) {
     const double c = static_cast<float>(b + t);
     glPushMatrix();
     glTranslatef(static_cast<GLfloat>(ring.radius * std::sin(c) + std::sin(6.0 * c)),
                  static_cast<GLfloat>(ring.radius * std::cos(c) + std::cos(6.0 * c)), 0.0f);
     glScalef(0.15f, 0.15f, 0.15f);
-    glRotatef(180.0f, static_cast<GLfloat>(std::sin(ring.spin_rate * t + b)), ring.axis_y,
-              static_cast<GLfloat>(std::sin(2.0 * b + ring.twist_rate * t)));
+    if (b == 0.0f) {
+      // The first cube's axis passes through zero with the frame's sines.
+      rotate_about_moving_axis(180.0f, t, [&ring](double u) {
+        return Axis{static_cast<GLfloat>(std::sin(ring.spin_rate * u)), frame_sines(u).*ring.axis_y,
+                    static_cast<GLfloat>(std::sin(ring.twist_rate * u))};
+      });
+    } else {
+      glRotatef(180.0f, static_cast<GLfloat>(std::sin(ring.spin_rate * t + b)), axis_y,
+                static_cast<GLfloat>(std::sin(2.0 * b + ring.twist_rate * t)));
+    }
     glCallList(bevel_cube_list);
     glPopMatrix();
   }
@@ -143,22 +167,18 @@ void cube_star_draw(float fade) {
   glTranslatef(0.0f, 0.0f, -10.0f);
   draw_funnel(t);
 
-  // Shared by the star and the rings, once per frame.
-  const FrameSines s = {static_cast<float>(std::sin(0.3 * t)), static_cast<float>(std::sin(0.5 * t)),
-                        static_cast<float>(std::sin(0.7 * t)), static_cast<float>(std::sin(0.9 * t)),
-                        static_cast<float>(std::sin(t)),       static_cast<float>(std::sin(1.1 * t))};
   glPushMatrix();
   glPushMatrix();
-  draw_star(s);
+  draw_star(t);
 
   // Additive at half strength so the rings glow where they cross; they keep
   // the depth test, so a cube behind a nearer one stays hidden.
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   glEnable(GL_BLEND);
-  const Ring rings[3] = {
-      {{0.2f, 0.2f, 0.8f, 0.5f}, {s.s7, s.s10, s.s5}, 3.0, 1.2, s.s9, 0.8},
-      {{0.1f, 0.2f, 0.8f, 0.5f}, {s.s11, s.s3, s.s9}, 4.5, 0.7, s.s10, 1.1},
-      {{0.2f, 0.1f, 0.8f, 0.5f}, {s.s5, s.s9, s.s10}, 6.0, 0.8, s.s7, 1.2},
+  static constexpr Ring rings[3] = {
+      {{0.2f, 0.2f, 0.8f, 0.5f}, {&FrameSines::s7, &FrameSines::s10, &FrameSines::s5}, 3.0, 1.2, &FrameSines::s9, 0.8},
+      {{0.1f, 0.2f, 0.8f, 0.5f}, {&FrameSines::s11, &FrameSines::s3, &FrameSines::s9}, 4.5, 0.7, &FrameSines::s10, 1.1},
+      {{0.2f, 0.1f, 0.8f, 0.5f}, {&FrameSines::s5, &FrameSines::s9, &FrameSines::s10}, 6.0, 0.8, &FrameSines::s7, 1.2},
   };
   for (const Ring& ring : rings) draw_ring(ring, t);
   glDisable(GL_BLEND);

@@ -132,8 +132,10 @@ void draw_cross(double t) {
   glPushMatrix();
   const float bar_length = static_cast<float>(0.6 + 0.2 * std::sin(1.45 * t));
   glColor3f(0.8f, 0.7f, 0.1f);
-  glRotatef(180.0f, static_cast<GLfloat>(std::sin(0.8 * t)), static_cast<GLfloat>(std::sin(t)),
-            static_cast<GLfloat>(std::sin(1.3 * t)));
+  rotate_about_moving_axis(180.0f, t, [](double u) {
+    return Axis{static_cast<GLfloat>(std::sin(0.8 * u)), static_cast<GLfloat>(std::sin(u)),
+                static_cast<GLfloat>(std::sin(1.3 * u))};
+  });
   draw_cube_scaled(0.5f, 0.5f, 0.5f);
   draw_cube_scaled(bar_length, 0.3f, 0.3f);
   draw_cube_scaled(0.3f, bar_length, 0.3f);

@@ -133,8 +133,10 @@ GLfloat blend(float wa, float a, float wb, float b) {
 
 void draw_cloud(double t, float morph_angle) {
   glPushMatrix();
-  glRotatef(180.0f, static_cast<GLfloat>(std::sin(t)), static_cast<GLfloat>(std::sin(1.2 * t)),
-            static_cast<GLfloat>(std::sin(0.8 * t)));
+  rotate_about_moving_axis(180.0f, t, [](double u) {
+    return Axis{static_cast<GLfloat>(std::sin(u)), static_cast<GLfloat>(std::sin(1.2 * u)),
+                static_cast<GLfloat>(std::sin(0.8 * u))};
+  });
   glColor3f(0.5f, 0.4f, 0.7f);
   const float w_spiral = static_cast<float>((1.0 + std::cos(morph_angle)) / 2.0);
   const float w_curl = static_cast<float>((1.0 + std::cos(morph_angle + std::numbers::pi)) / 2.0);
