@@ -1,6 +1,7 @@
 #pragma once
 // The program's music layer over our sound library: what the start-up and the
-// run call, with the values they pass and the results they rely on.
+// run call, with the values they pass and the results they rely on. Main thread
+// only, except music_sync_callback (the library's playback thread).
 #include <cstdint>
 
 struct SoundSong;
@@ -8,7 +9,7 @@ struct SoundSong;
 float music_version();                 // the sound library's version (3.33)
 void music_configure();                // buffer 200 ms, standard audio output
 int music_driver_count();              // sound devices of the configured output
-const char* music_driver_name(int i);  // 0 <= i < count; owned by the library
+const char* music_driver_name(int i);  // 0 <= i < count (else null); owned by the library
 bool music_init(int driver);           // driver index, -1 for the default device
 void music_open();                     // fills demo.music_song and demo.music_stream
 bool music_start();                    // true when the music started

@@ -107,15 +107,12 @@ void DemoState::demo_run() {
   glutIdleFunc(advance_clock);
   glutKeyboardFunc(handle_key);
 
-  if (!music_start()) {
+  if (start_music_and_clock(music_start, music_position, music_start_timeout_ms) ==
+      MusicStart::failed) {
     restore_screen();
     glDeleteLists(bevel_cube_list, 1);
     return;
   }
-  if (!wait_for_music_start(music_position, music_start_timeout_ms)) {
-    std::fputs("morvane: the music did not start playing; the show goes on in silence\n", stderr);
-  }
-  start_time_ms = clock_now_ms();
   glutMainLoop();
 }
 

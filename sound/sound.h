@@ -1,4 +1,144 @@
 #pragma once
-// PLACEHOLDER until the sound library lands.
-struct SoundSong;
-struct SoundStream;
+// Morvane's sound library: plays compressed music streams from memory through
+// the machine's standard audio output.
+//
+// Output goes through SDL2 audio: the "drivers" of this library are the output
+// devices that SDL lists for its audio driver (the one named by SDL_AUDIODRIVER,
+// or SDL's own choice), in SDL's order. Streams are MPEG audio (MP3) decoded by
+// libmpg123 straight from the caller's bytes, which are never copied and must
+// stay valid until the stream is closed.
+//
+// Life of the library:
+//   configured  sound_set_buffer_size, sound_set_output, sound_driver_count,
+//               sound_driver_name and sound_set_driver may be called in any order
+//   initialised sound_init opened the output device; it runs from now on and
+//               plays silence until a stream is played on one of its channels
+//   closed      sound_close released the device, every open stream and SDL's
+//               audio subsystem; the settings are kept and sound_init may follow
+// Every function is for one thread only (the program's main thread). The device
+// plays on SDL's audio thread and each stream is decoded on a thread of its own;
+// neither ever calls back into the program, except a module song's sync
+// callback (and no module song can be loaded, see sound_song_load_memory).
+//
+// Failures return false, null or -1; sound_last_error says why.
+#include <cstdint>
+
+struct SoundSong;    // a module song (tracker music); no module format is supported
+struct SoundStream;  // an open stream: decoder, decoded-audio buffer, play position
+
+enum class SoundError : int {
+  none = 0,
+  invalid_param,        // out-of-range value, null handle or data
+  not_initialised,      // the call needs sound_init first
+  already_initialised,  // sound_init twice without sound_close between
+  no_audio_driver,      // SDL's audio subsystem could not start (no such driver)
+  device_open_failed,   // the chosen output device could not be opened
+  unsupported_format,   // bytes no decoder of this library understands
+  decoder_failed,       // libmpg123 could not be set up
+  no_free_channel,      // every channel is busy, or the asked one is
+  already_played,       // a stream plays once; it is playing or has been played
+};
+
+// Mode bits of sound_stream_open_memory.
+constexpr uint32_t sound_loop_off = 0x1;        // play once (streams never loop)
+constexpr uint32_t sound_8bits = 0x8;           // 8-bit samples  } raw layout hints; a compressed
+constexpr uint32_t sound_mono = 0x20;           // one channel    } stream's own layout overrides them
+constexpr uint32_t sound_load_memory = 0x8000;  // the data argument is the bytes themselves
+
+// Output types of sound_set_output.
+constexpr int sound_output_standard = 1;  // this platform's standard audio output (SDL2 audio)
+
+// Channels of sound_stream_play.
+constexpr int sound_any_channel = -1;
+constexpr int sound_max_channels = 64;
+
+// Device choice of sound_set_driver.
+constexpr int sound_default_driver = -1;
+
+using SoundSyncCallback = void (*)(SoundSong* song, uint8_t param);
+
+// The library's version: 3.33.
+float sound_version();
+
+// Why the last failing call failed (none after a call that succeeded).
+SoundError sound_last_error();
+
+// --- configuration (before sound_init) -------------------------------------
+
+// Length in milliseconds of the buffer of decoded audio that each playing stream
+// keeps ahead of the device (the output latency budget); 25 to 2000, 200 by
+// default. The device's own buffer is a quarter of it or less. Takes effect at
+// the next sound_init. False, and nothing changes, outside the range.
+bool sound_set_buffer_size(int milliseconds);
+
+// Chooses the output; only sound_output_standard exists. False for any other.
+bool sound_set_output(int output);
+
+// The number of output devices the output offers, 0 or more. Starts SDL's audio
+// subsystem on first use, which then stays up until sound_close.
+int sound_driver_count();
+
+// The name of device i, 0 <= i < sound_driver_count(); null for any other i.
+// The text belongs to the library and stays valid until the next
+// sound_driver_count or sound_close.
+const char* sound_driver_name(int i);
+
+// Chooses the device that sound_init opens: an index of the device list, or
+// sound_default_driver (-1) for the system's default device. False, and the
+// choice is unchanged, for an index outside the list.
+bool sound_set_driver(int driver);
+
+// --- running ----------------------------------------------------------------
+
+// Opens the chosen device at `rate` Hz (8000..192000), 16-bit stereo, with
+// `channels` software channels (1..sound_max_channels) on which streams play
+// and are mixed; `flags` must be 0. True only when the device really opened and
+// started. A failed init leaves the library configured, so it can be retried
+// (with another device, or after the device became available).
+bool sound_init(int rate, int channels, uint32_t flags);
+
+// Releases every open stream, the device and SDL's audio subsystem. Stream
+// handles are invalid afterwards. Does nothing when nothing is open.
+void sound_close();
+
+// --- module songs -----------------------------------------------------------
+
+// Loads a module song from memory. No module format is supported: always null
+// (unsupported_format), for any bytes.
+SoundSong* sound_song_load_memory(const unsigned char* data, uint32_t size);
+
+// Calls `callback` with the parameter byte of every Zxx effect the playing song
+// reaches, from the library's playback thread. False for a null song.
+bool sound_song_set_sync_callback(SoundSong* song, SoundSyncCallback callback);
+
+// Plays the song. False when it did not start (always so for a null song).
+bool sound_song_play(SoundSong* song);
+
+// Frees the song. False for a null song.
+bool sound_song_free(SoundSong* song);
+
+// --- streams ----------------------------------------------------------------
+
+// Opens a stream over `size` bytes at `data` (mode must hold sound_load_memory).
+// The bytes are decoded in place and must outlive the stream. The data's own
+// layout (rate, channels) decides the stream's format; libmpg123 converts it to
+// the mixing rate in stereo. The first buffer's worth is decoded here, so the
+// stream is ready to be heard at once. Needs sound_init. Null when the bytes are
+// not MPEG audio or the library is not initialised.
+SoundStream* sound_stream_open_memory(const unsigned char* data, uint32_t mode, uint32_t size);
+
+// Starts the stream from its beginning on `channel` (0 <= channel < the init's
+// channel count) or on the lowest free channel (sound_any_channel). Returns the
+// channel, or -1 when none is free, the stream is null, or it has already been
+// played (it plays once, and its channel is free again when it has ended).
+int sound_stream_play(int channel, SoundStream* stream);
+
+// Milliseconds of the stream's audio that the device has consumed: 0 until
+// playback has begun, then advancing with the device in steps of the device's
+// buffer, up to the stream's length when it has ended. 0 for a null stream.
+// If the device goes away during playback the position keeps the device's
+// pace or stops, and nothing else happens.
+uint32_t sound_stream_position_ms(const SoundStream* stream);
+
+// Stops the stream if it plays, ends its decoder and frees it. False for null.
+bool sound_stream_close(SoundStream* stream);

@@ -1,0 +1,31 @@
+#pragma once
+// The software channels and the device callback that mixes them.
+//
+// The callback runs on SDL's audio thread and shares with the main thread only
+// atomics: the channel slots (the main thread puts a stream in a free slot; the
+// callback or the main thread takes it out) and a count of the callback's
+// entries and exits, which tells the main thread when no callback can still be
+// looking at a stream it took out. The
+// callback never blocks, allocates, logs or calls the decoder.
+#include <atomic>
+#include <cstdint>
+
+#include "sound/sound.h"
+
+struct Mixer {
+  std::atomic<SoundStream*> channels[sound_max_channels] = {};
+  int channel_count = 0;               // set while no device runs
+  std::atomic<uint32_t> callback_edges{0};  // +1 on entry, +1 on exit: odd while mixing
+};
+
+// The device callback (SDL_AudioCallback): `mixer` is the Mixer, `bytes` the
+// device's buffer of 16-bit stereo frames at the mixing rate.
+void mix_channels(void* mixer, uint8_t* bytes, int length);
+
+// Puts `stream` on `channel`, or on the lowest free one for sound_any_channel.
+// Returns the channel, or -1 when it is busy or none is free.
+int attach_stream(Mixer& mixer, int channel, SoundStream* stream);
+
+// Takes `stream` off its channel (if the callback has not already done so at
+// its end) and returns once no callback can still be using it.
+void detach_stream(Mixer& mixer, SoundStream* stream);

@@ -1,0 +1,172 @@
+// The program's music layer over the sound library, on SDL's dummy driver, and
+// the run's music start: start, wait for the first position, start the clock.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <list>
+#include <string>
+#include <thread>
+
+#include "app/music.h"
+#include "assets/asset_lookup.h"
+#include "runtime/demo_state.h"
+#include "runtime/music_wait.h"
+#include "sound/sound.h"
+#include "tests/sound/mp3_fixture.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+uint32_t never_moves() { return 0; }
+bool starts() { return true; }
+
+class MusicLayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    use_sdl_driver("dummy");
+    demo.music_data = nullptr;
+    demo.music_size = 0;
+    demo.music_song = nullptr;
+    demo.music_stream = nullptr;
+    demo.start_time_ms = 0;
+    demo.sync_byte = 0;
+    music_configure();
+  }
+  void TearDown() override { music_stop(); }
+
+  // An encoded tone that lives until after TearDown's music_stop.
+  const std::vector<unsigned char>& tone(const ToneSpec& spec) { return tones_.emplace_back(encode_tone_mp3(spec)); }
+
+  // The start-up's part: the music's bytes, then the viewer's OK.
+  void open_music(const std::vector<unsigned char>& bytes, int driver = -1) {
+    demo.music_data = bytes.data();
+    demo.music_size = static_cast<uint32_t>(bytes.size());
+    ASSERT_TRUE(music_init(driver));
+    music_open();
+  }
+
+ private:
+  std::list<std::vector<unsigned char>> tones_;
+};
+
+TEST_F(MusicLayer, ReportsTheLibraryVersion) { EXPECT_EQ(music_version(), 3.33f); }
+
+TEST_F(MusicLayer, ListsTheConfiguredOutputsDevices) {
+  ASSERT_EQ(music_driver_count(), 1);  // the dummy driver has its one device
+  ASSERT_NE(music_driver_name(0), nullptr);
+  EXPECT_STRNE(music_driver_name(0), "");
+  EXPECT_EQ(music_driver_name(1), nullptr);
+  EXPECT_TRUE(music_init(0));
+}
+
+// No device listed: the dialog passes -1; the init fails, and a second OK (once
+// a device is there) succeeds.
+TEST_F(MusicLayer, InitWithNoDeviceFailsAndCanBeRetried) {
+  use_sdl_driver("no-such-driver");
+  EXPECT_EQ(music_driver_count(), 0);
+  EXPECT_FALSE(music_init(-1));
+  use_sdl_driver("dummy");
+  EXPECT_TRUE(music_init(-1));
+}
+
+TEST_F(MusicLayer, OpensTheMp3AsAStreamAndNoSong) {
+  const auto& mp3 = tone({44100, 2, 0.5, 440.0});
+  open_music(mp3);
+  EXPECT_EQ(demo.music_song, nullptr);
+  EXPECT_NE(demo.music_stream, nullptr);
+  EXPECT_EQ(music_position(), 0u);
+  EXPECT_EQ(demo.sync_byte.load(), 0);
+}
+
+TEST_F(MusicLayer, StartWaitsForThePositionAndStartsTheClock) {
+  const auto& mp3 = tone({44100, 2, 2.0, 440.0});
+  open_music(mp3);
+  ::testing::internal::CaptureStderr();
+  const uint32_t before = clock_now_ms();
+  const MusicStart result = start_music_and_clock(music_start, music_position, music_start_timeout_ms);
+  const uint32_t after = clock_now_ms();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(result, MusicStart::playing);
+  EXPECT_EQ(said, "");
+  EXPECT_GT(music_position(), 0u);
+  EXPECT_LE(demo.start_time_ms - before, after - before);  // taken after the wait, not before the start
+  EXPECT_GT(demo.start_time_ms - before, 0u) << "the clock started before the music was heard";
+  EXPECT_FALSE(music_start()) << "a stream plays once";
+}
+
+// A device that opens but never plays: the wait gives up after its bound, says
+// so in one line, and the clock starts anyway.
+TEST_F(MusicLayer, ThePositionNeverMovingEndsTheWaitAfterItsBound) {
+  const auto& mp3 = tone({44100, 2, 0.5, 440.0});
+  open_music(mp3);  // opened, never played: its position stays 0
+  ::testing::internal::CaptureStderr();
+  const uint32_t before = clock_now_ms();
+  const MusicStart result = start_music_and_clock(starts, music_position, 300);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result, MusicStart::silent);
+  EXPECT_GE(demo.start_time_ms - before, 300u);
+  EXPECT_LT(demo.start_time_ms - before, 3000u);
+  EXPECT_EQ(said, "morvane: the music did not start playing; the show goes on in silence\n");
+  EXPECT_EQ(music_position(), 0u);
+}
+
+TEST_F(MusicLayer, BytesThatAreNoMusicFailTheStartAndLeaveTheClock) {
+  const std::vector<unsigned char> noise(4096, 0);
+  open_music(noise);
+  EXPECT_EQ(demo.music_song, nullptr);
+  EXPECT_EQ(demo.music_stream, nullptr);
+  EXPECT_FALSE(music_start());
+  ::testing::internal::CaptureStderr();
+  demo.start_time_ms = 12345;
+  EXPECT_EQ(start_music_and_clock(music_start, music_position, 300), MusicStart::failed);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the start-up says it, once";
+  EXPECT_EQ(demo.start_time_ms, 12345u) << "the clock started for a failed start";
+  EXPECT_EQ(music_position(), 0u);
+}
+
+TEST(MusicWait, ReturnsAsSoonAsThePositionMoves) {
+  static int calls = 0;
+  calls = 0;
+  EXPECT_TRUE(wait_for_music_start([]() -> uint32_t { return ++calls >= 5 ? 1u : 0u; }, 60000));
+  EXPECT_EQ(calls, 5);
+  const uint32_t before = clock_now_ms();
+  EXPECT_FALSE(wait_for_music_start(never_moves, 150));
+  EXPECT_GE(clock_now_ms() - before, 150u);
+}
+
+TEST_F(MusicLayer, StopClosesTheLibraryAndForgetsTheHandles) {
+  const auto& mp3 = tone({44100, 2, 0.5, 440.0});
+  open_music(mp3);
+  ASSERT_TRUE(music_start());
+  music_stop();
+  EXPECT_EQ(demo.music_stream, nullptr);
+  EXPECT_EQ(music_position(), 0u);
+  // Closed means closed: no stream opens until the next init.
+  EXPECT_EQ(sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size())), nullptr);
+  EXPECT_TRUE(music_init(-1));
+}
+
+TEST_F(MusicLayer, SyncCallbackStoresItsByte) {
+  for (uint8_t param : {uint8_t{7}, uint8_t{255}, uint8_t{0}}) {
+    music_sync_callback(nullptr, param);
+    EXPECT_EQ(demo.sync_byte.load(), param);
+  }
+}
+
+// The program's own music, asset 138, plays and moves the position.
+TEST_F(MusicLayer, TheEmbeddedMusicPlays) {
+  const AssetBytes music = find_asset(asset_music);
+  ASSERT_NE(music.data, nullptr);
+  demo.music_data = music.data;
+  demo.music_size = music.size;
+  ASSERT_TRUE(music_init(-1));
+  music_open();
+  ASSERT_NE(demo.music_stream, nullptr);
+  ASSERT_EQ(start_music_and_clock(music_start, music_position, music_start_timeout_ms), MusicStart::playing);
+  const uint32_t first = music_position();
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_GT(music_position(), first);
+}
+
+}  // namespace
