@@ -3,10 +3,12 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "app/music.h"
 #include "runtime/demo_state.h"
@@ -131,6 +133,12 @@ void handle_key(unsigned char key, int, int) {
 }
 
 void demo_quit() {
+  // A sound device that stopped answering can hold its close for ever. The
+  // viewer asked to leave: the process ends after a short grace period at most.
+  std::thread([] {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::_Exit(0);
+  }).detach();
   music_stop();
   restore_screen();
   glDeleteLists(bevel_cube_list, 1);

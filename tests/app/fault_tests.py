@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""Faults the program meets in the wild, each with a clear outcome and never a
+crash or a hang: no display, game mode refused, a storm of keys and resizes,
+the window closed by the window manager, a sound device that opens but never
+plays, and a sound device that fails in the middle of the show.
+
+Runs on an X server of its own, with the helpers of end_to_end.py.
+"""
+import argparse
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from end_to_end import (CANCEL, FULLSCREEN, OK, SKIP, Failure, Session, XServer,  # noqa: E402
+                        check, stop, wait_exit)
+
+SHOW = "MORVANE::ZELTAK"
+
+
+def start_show(session, windowed=True, **env):
+    """Opens the dialog, confirms it, and gives the program and its show window."""
+    dialog = session.open_dialog(**env)
+    if windowed:
+        session.click(dialog.window, *dialog.centre_of(FULLSCREEN, dx=7))
+    session.click(dialog.window, *dialog.centre_of(OK))
+    show = session.wait_window(SHOW, timeout=30)
+    return dialog, show
+
+
+def show_is_drawing(session, show, name):
+    """True when two screenshots a moment apart differ: frames keep coming."""
+    first = session.shot(show, name + "_a").raw
+    time.sleep(0.6)
+    second = session.shot(show, name + "_b").raw
+    return first != second
+
+
+def no_display(session):
+    print("no display", flush=True)
+    env = {k: v for k, v in session.env.items() if k != "DISPLAY"}
+    result = subprocess.run([session.args.program], env=env, capture_output=True, text=True,
+                            timeout=20)
+    lines = [l for l in result.stderr.splitlines() if l.strip()]
+    check(result.returncode != 0, f"exit code is not 0 (got {result.returncode})")
+    check(len(lines) == 1 and lines[0].startswith("morvane: "), f"one line of error output ({lines})")
+
+
+def game_mode_refused(session):
+    print("full screen where game mode is impossible (Xvfb has none)", flush=True)
+    dialog, show = start_show(session, windowed=False, SDL_AUDIODRIVER="dummy")
+    try:
+        screen = tuple(int(v) for v in session.run("xdotool", "getdisplaygeometry").split())
+        time.sleep(0.5)
+        _x, _y, w, h = session.geometry(show)
+        check((w, h) == screen, f"the show fills the {screen[0]} x {screen[1]} screen ({w} x {h})")
+        check(show_is_drawing(session, show, "fullscreen"), "the show is drawn")
+        session.key(show, "Escape", 100, 100)
+        code = wait_exit(session, dialog.process, 15)
+        check(code == 0, f"Esc ends it with exit code 0 (got {code})")
+        check(dialog.output() == "", "nothing is written on the way")
+    finally:
+        stop(dialog.process)
+
+
+def key_and_resize_storm(session):
+    print("a storm of keys, special keys and resizes", flush=True)
+    dialog, show = start_show(session, SDL_AUDIODRIVER="dummy")
+    rng = random.Random(20261216)
+    harmless = [c for c in "abcdefghijklmnoprstuvwxyzABCDEFGHIJKLMNOPRSTUVWXYZ0123456789"] + [
+        "space", "Return", "Tab", "BackSpace", "Delete", "Up", "Down", "Left", "Right", "Home",
+        "End", "Prior", "Next", "F1", "F2", "F5", "F11", "F12", "Insert", "shift+a", "ctrl+c",
+        "alt+x", "ctrl+w", "Shift_L", "Control_R", "KP_Enter", "minus", "plus", "comma"]
+    sizes = [(1, 1), (2000, 1500), (640, 1), (1, 480), (320, 200), (1280, 1024), (333, 777)]
+    try:
+        session.run("xdotool", "mousemove", "--window", str(show), "20", "20")
+        for round_ in range(6):
+            keys = [rng.choice(harmless) for _ in range(25)]
+            session.run("xdotool", "key", "--delay", "5", *keys)
+            w, h = sizes[round_ % len(sizes)]
+            session.run("xdotool", "windowsize", str(show), str(w), str(h))
+            # A zero size is refused by the X server itself; asking must not hurt.
+            session.run("xdotool", "windowsize", str(show), "0", "0", check_code=False)
+            time.sleep(0.2)
+            check(dialog.process.poll() is None, f"round {round_ + 1}: the show still runs")
+        session.run("xdotool", "windowsize", str(show), "640", "480")
+        time.sleep(0.3)
+        check(show_is_drawing(session, show, "storm"), "frames keep coming after the storm")
+        session.key(show, "q", 50, 50)
+        code = wait_exit(session, dialog.process, 15)
+        check(code == 0, f"q ends it with exit code 0 (got {code})")
+        check(dialog.output() == "", "nothing is written on the way")
+    finally:
+        stop(dialog.process)
+
+
+def window_manager_close(session):
+    print("the show window closed through the window manager", flush=True)
+    dialog, show = start_show(session, SDL_AUDIODRIVER="dummy")
+    try:
+        time.sleep(0.5)
+        session.run(session.args.close_request, str(show))
+        code = wait_exit(session, dialog.process, 15)
+        check(code == 0, f"the program ends with exit code 0 (got {code})")
+        check(dialog.output() == "", "nothing is written on the way")
+    finally:
+        stop(dialog.process)
+
+
+def music_never_starts(session):
+    print("a sound device that opens but never plays", flush=True)
+    # The disk output waits this many milliseconds before it takes each buffer:
+    # the stream's position stays 0 far longer than the program waits.
+    audio = os.path.join(session.scratch, "stalled.raw")
+    began = time.monotonic()
+    dialog, show = start_show(session, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio,
+                              SDL_DISKAUDIODELAY="600000")
+    try:
+        deadline = time.monotonic() + 15
+        while "silence" not in dialog.output() and time.monotonic() < deadline:
+            time.sleep(0.1)
+        waited = time.monotonic() - began
+        check(dialog.process.poll() is None, f"the show runs after the bounded wait ({waited:.1f} s)")
+        # SDL's disk output announces itself on stderr; the program's own words are one line.
+        own = [l for l in dialog.output().splitlines() if l.strip() and not l.startswith("CRITICAL:")]
+        check(len(own) == 1, f"one line says so ({own!r})")
+        check(show_is_drawing(session, show, "stalled"), "frames keep coming")
+        session.key(show, "q", 50, 50)
+        code = wait_exit(session, dialog.process, 15)
+        check(code == 0, f"q ends it with exit code 0 (got {code})")
+    finally:
+        stop(dialog.process)
+
+
+def device_fails_mid_show(session):
+    print("the sound device fails in the middle of the show", flush=True)
+    # Writes to /dev/full fail: the disk output reports its device lost.
+    dialog, show = start_show(session, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/full")
+    try:
+        time.sleep(1.5)
+        check(dialog.process.poll() is None, "the show goes on without its device")
+        check(show_is_drawing(session, show, "device_lost"), "frames keep coming")
+        session.key(show, "q", 50, 50)
+        code = wait_exit(session, dialog.process, 15)
+        check(code == 0, f"q ends it with exit code 0 (got {code})")
+    finally:
+        stop(dialog.process)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--template", required=True)
+    parser.add_argument("--close-request", required=True)
+    parser.add_argument("--shots", required=True)
+    args = parser.parse_args()
+    for tool in ("Xvfb", "xdotool", "xprop", "import", "convert"):
+        if shutil.which(tool) is None:
+            print(f"skipped: {tool} is not installed")
+            return SKIP
+    os.makedirs(args.shots, exist_ok=True)
+    server = XServer()
+    scratch = tempfile.mkdtemp(prefix="morvane-faults-")
+    try:
+        session = Session(args, server, scratch)
+        for scenario in (no_display, game_mode_refused, key_and_resize_storm,
+                         window_manager_close, music_never_starts, device_fails_mid_show):
+            scenario(session)
+    except Failure as failure:
+        print("FAILED:", failure, flush=True)
+        return 1
+    finally:
+        server.stop()
+        shutil.rmtree(scratch, ignore_errors=True)
+    print("all fault scenarios passed; pictures in", args.shots)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
