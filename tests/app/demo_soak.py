@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""The demo itself left running on an X server of its own: prints its resident
+memory every half minute, then quits it with q and checks the exit code and
+that nothing was written to its output. Not part of the test run.
+
+    demo_soak.py --program build/app/morvane --template build/assets/102.dlg \
+                 --close-request build/tests/app/x11_close_request --seconds 600
+"""
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from end_to_end import Failure, Session, XServer, check, stop, wait_exit  # noqa: E402
+from fault_tests import start_show  # noqa: E402
+
+
+def resident_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return -1
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--template", required=True)
+    parser.add_argument("--close-request", required=True)
+    parser.add_argument("--seconds", type=int, default=600)
+    parser.add_argument("--shots", default=tempfile.gettempdir())
+    args = parser.parse_args()
+    server = XServer()
+    scratch = tempfile.mkdtemp(prefix="morvane-soak-")
+    try:
+        session = Session(args, server, scratch)
+        dialog, show = start_show(session, SDL_AUDIODRIVER="dummy")
+        try:
+            began = time.monotonic()
+            samples = []
+            print("seconds  rss_kib", flush=True)
+            while time.monotonic() - began < args.seconds:
+                time.sleep(min(30, max(1, args.seconds - (time.monotonic() - began))))
+                if dialog.process.poll() is not None:
+                    raise Failure(f"the demo ended by itself with {dialog.process.returncode}")
+                rss = resident_kib(dialog.process.pid)
+                samples.append((time.monotonic() - began, rss))
+                print(f"{samples[-1][0]:7.0f}  {rss}", flush=True)
+            after_minute = [rss for t, rss in samples if t >= 60]
+            if after_minute:
+                print(f"rss_growth_after_first_minute_kib {max(after_minute) - after_minute[0]}")
+            session.key(show, "q", 50, 50)
+            code = wait_exit(session, dialog.process, 15)
+            check(code == 0, f"q ends it with exit code 0 (got {code})")
+            check(dialog.output() == "", "no error output")
+        finally:
+            stop(dialog.process)
+    except Failure as failure:
+        print("FAILED:", failure, flush=True)
+        return 1
+    finally:
+        server.stop()
+        shutil.rmtree(scratch, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
