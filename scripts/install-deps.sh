@@ -18,7 +18,7 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # window tests, video capture, audio inspection
-  xvfb xauth xdotool x11-utils imagemagick ffmpeg sox valgrind
+  xvfb xauth xdotool x11-utils imagemagick ffmpeg sox valgrind linux-perf
 )
 
 missing=()

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Times the demo's start-up once, inside an X server (bench/run.sh runs this
+# under xvfb-run): program start -> setup dialog on screen, and the click on
+# "MORVANE" -> first frame, split where the display's OpenGL context is ready,
+# where the scenes' start-up has uploaded its last texture (then the music is
+# started and awaited) and where the first frame begins. Prints one line:
+#   dialog_ms press_to_gl_ms scene_start_up_ms music_start_ms first_frame_ms press_to_frame_ms
+# Usage: startup_timing.sh DEMO PROBE_LIBRARY
+set -euo pipefail
+demo=$1
+probe=$2
+marks=$(mktemp)
+trap 'rm -f "$marks"' EXIT
+
+start_ns=$(date +%s%N)
+MORVANE_PROBE_OUT=$marks LD_PRELOAD=$probe SDL_AUDIODRIVER=dummy "$demo" >/dev/null 2>&1 &
+demo_pid=$!
+stop_demo() { kill "$demo_pid" 2>/dev/null || true; wait "$demo_pid" 2>/dev/null || true; }
+trap 'stop_demo; rm -f "$marks"' EXIT
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Morvane$' | head -1)
+eval "$(xdotool getwindowgeometry --shell "$window")"
+# "MORVANE" sits at 115,61 (51 x 14) in the 173 x 82 dialog-unit template:
+# its centre, scaled to the window's size in pixels.
+x=$(( WIDTH * 1405 / 1730 ))
+y=$(( HEIGHT * 68 / 82 ))
+xdotool mousemove --window "$window" "$x" "$y" click 1
+
+for _ in $(seq 1 400); do
+  if grep -q '^first_frame [1-9]' "$marks" 2>/dev/null; then break; fi
+  sleep 0.05
+done
+stop_demo
+awk -v start="$start_ns" '
+  { t[$1] = $2 }
+  END {
+    if (t["first_frame"] == 0 || t["button_released"] == 0) { print "failed"; exit 1 }
+    ms = 1e-6
+    printf "%.0f %.0f %.0f %.0f %.0f %.0f\n", (t["dialog_shown"] - start) * ms,
+           (t["gl_ready"] - t["button_released"]) * ms,
+           (t["scenes_ready"] - t["gl_ready"]) * ms,
+           (t["first_clear"] - t["scenes_ready"]) * ms,
+           (t["first_frame"] - t["first_clear"]) * ms,
+           (t["first_frame"] - t["button_released"]) * ms
+  }' "$marks"

@@ -1,0 +1,89 @@
+#include "tools/capture/frame_rgb.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/capture/ffmpeg_pipe.h"
+
+namespace {
+
+TEST(FrameRgb, FlipsRowsAndDropsAlpha) {
+  // 2 x 3 picture, bottom row first: row y holds pixels (10y + x, 100 + x, 200, alpha).
+  const int width = 2;
+  const int height = 3;
+  std::vector<uint8_t> rgba;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      rgba.insert(rgba.end(), {static_cast<uint8_t>(10 * y + x), static_cast<uint8_t>(100 + x), 200, 7});
+    }
+  }
+  std::vector<uint8_t> rgb(width * height * 3, 0xee);
+  rgb_top_down_from_gl(rgba.data(), width, height, rgb.data());
+  const std::vector<uint8_t> expected = {
+      20, 100, 200, 21, 101, 200,  // top: the buffer's last row
+      10, 100, 200, 11, 101, 200,  //
+      0,  100, 200, 1,  101, 200,  // bottom: the buffer's first row
+  };
+  EXPECT_EQ(rgb, expected);
+}
+
+TEST(FindOnPath, FindsExecutablesOnlyAndHonoursOrder) {
+  const std::string base = testing::TempDir() + "find_on_path_test";
+  const std::string a = base + "/a";
+  const std::string b = base + "/b";
+  mkdir(base.c_str(), 0755);
+  mkdir(a.c_str(), 0755);
+  mkdir(b.c_str(), 0755);
+  std::ofstream(a + "/tool") << "#!/bin/sh\n";
+  chmod((a + "/tool").c_str(), 0644);  // not executable: skipped
+  std::ofstream(b + "/tool") << "#!/bin/sh\n";
+  chmod((b + "/tool").c_str(), 0755);
+  mkdir((a + "/dir-tool").c_str(), 0755);  // a directory is no program
+
+  const char* old = std::getenv("PATH");
+  const std::string saved = old != nullptr ? old : "";
+  setenv("PATH", (a + ":" + b).c_str(), 1);
+  // Running as root makes access(X_OK) lenient only for files with some x bit.
+  EXPECT_EQ(find_on_path("tool"), b + "/tool");
+  EXPECT_EQ(find_on_path("dir-tool"), "");
+  EXPECT_EQ(find_on_path("missing"), "");
+  setenv("PATH", "", 1);
+  EXPECT_EQ(find_on_path("tool"), "");
+  setenv("PATH", saved.c_str(), 1);
+}
+
+TEST(EncoderArguments, RawRgbFramesInH264AndAacOut) {
+  EncoderSettings s;
+  s.ffmpeg = "/usr/bin/ffmpeg";
+  s.width = 320;
+  s.height = 240;
+  s.fps = 25;
+  s.audio_wav = "/tmp/t.wav";
+  s.output = "out.mp4";
+  const std::vector<std::string> args = encoder_arguments(s);
+  auto after = [&](const std::string& flag) {
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+      if (args[i] == flag) return args[i + 1];
+    }
+    return std::string("<missing>");
+  };
+  EXPECT_EQ(args.front(), "/usr/bin/ffmpeg");
+  EXPECT_EQ(args.back(), "out.mp4");
+  EXPECT_EQ(after("-pix_fmt"), "rgb24");  // the input's, which comes first
+  EXPECT_EQ(after("-video_size"), "320x240");
+  EXPECT_EQ(after("-framerate"), "25");
+  EXPECT_EQ(after("-c:v"), "libx264");
+  EXPECT_EQ(after("-c:a"), "aac");
+  int inputs = 0;
+  for (const std::string& a : args) inputs += a == "-i";
+  EXPECT_EQ(inputs, 2);
+  EXPECT_EQ(after("-i"), "pipe:0");
+}
+
+}  // namespace

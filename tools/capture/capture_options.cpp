@@ -1,0 +1,228 @@
+#include "tools/capture/capture_options.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace {
+
+bool parse_uint(const std::string& text, uint64_t limit, uint64_t& value) {
+  if (text.empty() || text.size() > 12) return false;
+  value = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return value <= limit;
+}
+
+// "640x480": two positive integers up to the largest side we render.
+bool parse_size(const std::string& text, int& width, int& height) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  uint64_t w = 0;
+  uint64_t h = 0;
+  if (!parse_uint(text.substr(0, x), max_capture_side, w) ||
+      !parse_uint(text.substr(x + 1), max_capture_side, h) || w == 0 || h == 0) {
+    return false;
+  }
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
+struct RawOptions {
+  bool from = false, to = false, frame = false, png = false, output = false;
+};
+
+}  // namespace
+
+bool parse_time_ms(const std::string& text, uint32_t& ms) {
+  std::string seconds_part = text;
+  uint64_t minutes = 0;
+  if (const size_t colon = text.find(':'); colon != std::string::npos) {
+    if (!parse_uint(text.substr(0, colon), 24 * 60, minutes)) return false;
+    seconds_part = text.substr(colon + 1);
+    // "1:5" is ambiguous enough to refuse: seconds after a colon take two digits.
+    if (seconds_part.size() < 2 || !std::isdigit(static_cast<unsigned char>(seconds_part[0])) ||
+        !std::isdigit(static_cast<unsigned char>(seconds_part[1])) ||
+        (seconds_part.size() > 2 && seconds_part[2] != '.')) {
+      return false;
+    }
+  }
+  const size_t dot = seconds_part.find('.');
+  uint64_t seconds = 0;
+  if (!parse_uint(seconds_part.substr(0, dot), max_capture_ms / 1000, seconds)) return false;
+  if (text.find(':') != std::string::npos && seconds >= 60) return false;
+  uint64_t fraction_ms = 0;
+  if (dot != std::string::npos) {
+    const std::string digits = seconds_part.substr(dot + 1);
+    if (digits.empty() || digits.size() > 3) return false;  // whole milliseconds only
+    for (char c : digits) {
+      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    fraction_ms = std::strtoul((digits + std::string(3 - digits.size(), '0')).c_str(), nullptr, 10);
+  }
+  const uint64_t total = (minutes * 60 + seconds) * 1000 + fraction_ms;
+  if (total > max_capture_ms) return false;
+  ms = static_cast<uint32_t>(total);
+  return true;
+}
+
+ParseOutcome parse_capture_options(int argc, const char* const* argv, CaptureOptions& options,
+                                   std::string& error) {
+  options = CaptureOptions{};
+  RawOptions seen;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    bool has_inline_value = false;
+    if (arg.rfind("--", 0) == 0) {
+      if (const size_t eq = arg.find('='); eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+        has_inline_value = true;
+      }
+    }
+    if (arg == "--help" || arg == "-h") {
+      if (has_inline_value) {
+        error = "option '--help' takes no value";
+        return ParseOutcome::error;
+      }
+      return ParseOutcome::help;
+    }
+    if (arg == "--quiet") {
+      if (has_inline_value) {
+        error = "option '--quiet' takes no value";
+        return ParseOutcome::error;
+      }
+      options.quiet = true;
+      continue;
+    }
+    const bool takes_value = arg == "--from" || arg == "--to" || arg == "--frame" ||
+                             arg == "--size" || arg == "--fps" || arg == "--png-sequence" ||
+                             arg == "--output";
+    if (!takes_value) {
+      error = arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "'"
+                                     : "unexpected argument '" + arg + "'";
+      return ParseOutcome::error;
+    }
+    if (!has_inline_value) {
+      if (i + 1 >= argc) {
+        error = "option '" + arg + "' needs a value";
+        return ParseOutcome::error;
+      }
+      value = argv[++i];
+    }
+    if (arg == "--from" || arg == "--to" || arg == "--frame") {
+      uint32_t ms = 0;
+      if (!parse_time_ms(value, ms)) {
+        error = "bad time '" + value + "' for " + arg +
+                " (seconds such as 90 or 90.5, or minutes:seconds such as 1:30)";
+        return ParseOutcome::error;
+      }
+      if (arg == "--from") {
+        options.from_ms = ms;
+        seen.from = true;
+      } else if (arg == "--to") {
+        options.to_ms = ms;
+        seen.to = true;
+      } else {
+        options.frame_ms = ms;
+        seen.frame = true;
+      }
+    } else if (arg == "--size") {
+      if (!parse_size(value, options.width, options.height)) {
+        error = "bad size '" + value + "' (WIDTHxHEIGHT, each from 1 to " +
+                std::to_string(max_capture_side) + ", such as 1280x720)";
+        return ParseOutcome::error;
+      }
+    } else if (arg == "--fps") {
+      uint64_t fps = 0;
+      if (!parse_uint(value, max_capture_fps, fps) || fps == 0) {
+        error = "bad frame rate '" + value + "' (a whole number from 1 to " +
+                std::to_string(max_capture_fps) + ")";
+        return ParseOutcome::error;
+      }
+      options.fps = static_cast<uint32_t>(fps);
+    } else if (arg == "--png-sequence") {
+      if (value.empty()) {
+        error = "option '--png-sequence' needs a directory";
+        return ParseOutcome::error;
+      }
+      options.png_dir = value;
+      seen.png = true;
+    } else {  // --output
+      if (value.empty()) {
+        error = "option '--output' needs a file name";
+        return ParseOutcome::error;
+      }
+      options.output = value;
+      seen.output = true;
+    }
+  }
+
+  if (seen.frame && seen.png) {
+    error = "--frame writes one PNG; it cannot be combined with --png-sequence";
+    return ParseOutcome::error;
+  }
+  if (seen.frame && (seen.from || seen.to)) {
+    error = "--frame takes one time; --from and --to belong to a capture of a part";
+    return ParseOutcome::error;
+  }
+  if (seen.png && seen.output) {
+    error = "--png-sequence writes into its directory; leave out --output";
+    return ParseOutcome::error;
+  }
+  if (seen.frame) {
+    options.mode = CaptureMode::single_frame;
+    if (options.output.empty()) options.output = "morvane-frame.png";
+    return ParseOutcome::run;
+  }
+  if (options.from_ms >= options.to_ms) {
+    error = "--from must come before --to";
+    return ParseOutcome::error;
+  }
+  if (seen.png) {
+    options.mode = CaptureMode::png_sequence;
+  } else {
+    options.mode = CaptureMode::video;
+    if (options.output.empty()) options.output = "morvane.mp4";
+    // H.264 in 4:2:0 stores colour for 2 x 2 blocks of pixels.
+    if (options.width % 2 != 0 || options.height % 2 != 0) {
+      error = "the video needs an even width and height (got " + std::to_string(options.width) +
+              "x" + std::to_string(options.height) + "); --png-sequence takes any size";
+      return ParseOutcome::error;
+    }
+  }
+  return ParseOutcome::run;
+}
+
+const char* capture_usage() {
+  return "Usage: morvane-capture [OPTION]...\n"
+         "Renders the Morvane show offscreen at a fixed frame rate and writes it as a\n"
+         "video with its music (H.264 and AAC in MP4 by default, through ffmpeg), as a\n"
+         "PNG sequence with a WAV file, or as one PNG.\n"
+         "\n"
+         "  --output FILE        the video file (default morvane.mp4; the extension picks\n"
+         "                       the container, e.g. .mkv or .mov), or with --frame the\n"
+         "                       PNG file (default morvane-frame.png)\n"
+         "  --from T             start the capture at show time T (default 0)\n"
+         "  --to T               end it before show time T (default 175, the credits at rest)\n"
+         "  --frame T            write one PNG of the show at time T and nothing else\n"
+         "  --size WxH           picture size in pixels (default 1024x768); the view\n"
+         "                       follows the aspect ratio as in a window of that size\n"
+         "  --fps N              frames per second, 1 to 240 (default 60)\n"
+         "  --png-sequence DIR   write DIR/frame_000000.png, ... and DIR/music.wav\n"
+         "  --quiet              no progress bar\n"
+         "  --help               show this help and exit\n"
+         "\n"
+         "Times are seconds (90, 90.5) or minutes:seconds (1:30, 1:30.5).\n"
+         "Frame n is the show at n * 1000 / fps milliseconds. Every capture draws the\n"
+         "show from its start, as the demo does, and writes only the frames from --from\n"
+         "on: some scenes carry state from frame to frame, so this is what makes a part\n"
+         "identical to the same stretch of a whole capture, on every run. The frames\n"
+         "depend on the frame rate for the same reason; 60 matches the demo on a 60 Hz\n"
+         "display.\n"
+         "\n"
+         "Exit status: 0 on success, 1 when the capture fails, 2 for a bad command line.\n";
+}
