@@ -13,6 +13,7 @@
 #include "assets/asset_lookup.h"
 #include "runtime/demo_state.h"
 #include "runtime/render_resources.h"
+#include "runtime/scene_setup.h"
 
 namespace {
 
@@ -37,25 +38,11 @@ void fill_burst_rays() {
 }
 
 void activate() {
-  const GLfloat specular[] = {0.8f, 0.8f, 0.8f, 1.0f};
-  const GLfloat diffuse[] = {0.6f, 0.6f, 0.6f, 1.0f};
-  const GLfloat light_position[] = {2.0f, 4.0f, 6.0f, 1.0f};
-  const GLfloat light_ambient[] = {0.2f, 0.2f, 0.2f, 1.0f};
-  const GLfloat light_diffuse[] = {0.5f, 0.5f, 0.5f, 1.0f};
-  const GLfloat light_specular[] = {1.0f, 1.0f, 1.0f, 1.0f};
-  glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
-  glClearDepth(1.0);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT1);
-  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-  glMaterialf(GL_FRONT, GL_SHININESS, 50.0f);
-  glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
-  glLightfv(GL_LIGHT1, GL_POSITION, light_position);
-  glLightfv(GL_LIGHT1, GL_AMBIENT, light_ambient);
-  glLightfv(GL_LIGHT1, GL_DIFFUSE, light_diffuse);
-  glLightfv(GL_LIGHT1, GL_SPECULAR, light_specular);
-  glShadeModel(GL_SMOOTH);
-  glEnable(GL_DEPTH_TEST);
+  static constexpr SceneActivation activation = {
+      {0.0f, 0.0f, 0.0f, 0.5f}, {0.8f, 0.8f, 0.8f, 1.0f}, 50.0f, {0.6f, 0.6f, 0.6f, 1.0f},
+      {{2.0f, 4.0f, 6.0f, 1.0f}, {0.2f, 0.2f, 0.2f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}},
+      nullptr};
+  run_activation(activation);
   fill_burst_rays();
 }
 
@@ -147,23 +134,6 @@ void draw_ray_burst(double t) {
   glPopMatrix();
 }
 
-// Blended like every other scene's veil, so the closing scene fades in from
-// black (under the pages' additive factors a black veil would add nothing).
-void draw_fade_veil(float fade) {
-  glDisable(GL_DEPTH_TEST);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_BLEND);
-  glColor4f(0.0f, 0.0f, 0.0f, fade);
-  glBegin(GL_QUADS);
-  glVertex3f(-2.0f, -1.0f, 4.7f);
-  glVertex3f(2.0f, -1.0f, 4.7f);
-  glVertex3f(2.0f, 1.0f, 4.7f);
-  glVertex3f(-2.0f, 1.0f, 4.7f);
-  glEnd();
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
-}
-
 }  // namespace
 
 void closing_credits_init() {
@@ -204,7 +174,9 @@ void closing_credits_draw(float fade) {
   glDisable(GL_TEXTURE_2D);
   glPopMatrix();
 
-  draw_fade_veil(fade);
+  // Blended like every other scene's veil, so the closing scene fades in from
+  // black (under the pages' additive factors a black veil would add nothing).
+  draw_fade_veil(fade, 4.7f);
 }
 
 const Ray* closing_credits_rays() { return burst_rays; }

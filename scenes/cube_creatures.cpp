@@ -13,6 +13,7 @@
 #include "assets/asset_lookup.h"
 #include "runtime/demo_state.h"
 #include "runtime/render_resources.h"
+#include "runtime/scene_setup.h"
 
 namespace {
 
@@ -69,25 +70,11 @@ void activate() {
   swarm_offset[1] = 0.0f;
   swarm_offset[2] = -6.0f;
 
-  const GLfloat specular[] = {0.8f, 0.8f, 0.8f, 1.0f};
-  const GLfloat diffuse[] = {0.6f, 0.6f, 0.6f, 1.0f};
-  const GLfloat light_position[] = {2.0f, 2.0f, 4.0f, 1.0f};
-  const GLfloat light_ambient[] = {0.2f, 0.2f, 0.2f, 1.0f};
-  const GLfloat light_diffuse[] = {0.5f, 0.5f, 0.5f, 1.0f};
-  const GLfloat light_specular[] = {0.6f, 0.6f, 0.6f, 1.0f};
-  glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
-  glClearDepth(1.0);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT1);
-  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-  glMaterialf(GL_FRONT, GL_SHININESS, 23.0f);
-  glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
-  glLightfv(GL_LIGHT1, GL_POSITION, light_position);
-  glLightfv(GL_LIGHT1, GL_AMBIENT, light_ambient);
-  glLightfv(GL_LIGHT1, GL_DIFFUSE, light_diffuse);
-  glLightfv(GL_LIGHT1, GL_SPECULAR, light_specular);
-  glShadeModel(GL_SMOOTH);
-  glEnable(GL_DEPTH_TEST);
+  static constexpr SceneActivation activation = {
+      {0.0f, 0.0f, 0.0f, 0.5f}, {0.8f, 0.8f, 0.8f, 1.0f}, 23.0f, {0.6f, 0.6f, 0.6f, 1.0f},
+      {{2.0f, 2.0f, 4.0f, 1.0f}, {0.2f, 0.2f, 0.2f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f}, {0.6f, 0.6f, 0.6f, 1.0f}},
+      nullptr};
+  run_activation(activation);
 }
 
 void copy3(float (&to)[3], const float (&from)[3]) {
@@ -211,21 +198,6 @@ void draw_backdrop(double t) {
   glEnable(GL_LIGHTING);
 }
 
-void draw_fade_veil(float fade) {
-  glDisable(GL_DEPTH_TEST);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_BLEND);
-  glColor4f(0.0f, 0.0f, 0.0f, fade);
-  glBegin(GL_QUADS);
-  glVertex3f(-2.0f, -1.0f, 5.7f);
-  glVertex3f(2.0f, -1.0f, 5.7f);
-  glVertex3f(2.0f, 1.0f, 5.7f);
-  glVertex3f(-2.0f, 1.0f, 5.7f);
-  glEnd();
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
-}
-
 }  // namespace
 
 void cube_creatures_init() { load_asset_texture(asset_veins, 256, 256, &backdrop_texture); }
@@ -266,7 +238,7 @@ void cube_creatures_draw(float fade) {
   }
 
   glPushMatrix();
-  draw_fade_veil(fade);
+  draw_fade_veil(fade, 5.7f);
   glPopMatrix();
 }
 

@@ -9,31 +9,17 @@
 
 #include "runtime/demo_state.h"
 #include "runtime/render_resources.h"
+#include "runtime/scene_setup.h"
 #include "scenes/fractal_morph.h"
 
 namespace {
 
 void activate() {
-  glClearColor(0.3f, 0.3f, 0.4f, 0.5f);
-  glClearDepth(1.0);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT1);
-  const GLfloat specular[] = {0.8f, 0.8f, 0.8f, 1.0f};
-  const GLfloat diffuse[] = {0.6f, 0.6f, 0.6f, 1.0f};
-  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-  glMaterialf(GL_FRONT, GL_SHININESS, 50.0f);
-  glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
-  // Given while the modelview is the identity: the light stays put relative to the eye.
-  const GLfloat light_position[] = {4.0f, 4.0f, 7.0f, 1.0f};
-  const GLfloat light_ambient[] = {0.2f, 0.2f, 0.2f, 1.0f};
-  const GLfloat light_diffuse[] = {0.7f, 0.7f, 0.7f, 1.0f};
-  const GLfloat light_specular[] = {0.7f, 0.7f, 0.7f, 1.0f};
-  glLightfv(GL_LIGHT1, GL_POSITION, light_position);
-  glLightfv(GL_LIGHT1, GL_AMBIENT, light_ambient);
-  glLightfv(GL_LIGHT1, GL_DIFFUSE, light_diffuse);
-  glLightfv(GL_LIGHT1, GL_SPECULAR, light_specular);
-  glShadeModel(GL_SMOOTH);
-  glEnable(GL_DEPTH_TEST);
+  static constexpr SceneActivation activation = {
+      {0.3f, 0.3f, 0.4f, 0.5f}, {0.8f, 0.8f, 0.8f, 1.0f}, 50.0f, {0.6f, 0.6f, 0.6f, 1.0f},
+      {{4.0f, 4.0f, 7.0f, 1.0f}, {0.2f, 0.2f, 0.2f, 1.0f}, {0.7f, 0.7f, 0.7f, 1.0f}, {0.7f, 0.7f, 0.7f, 1.0f}},
+      nullptr};
+  run_activation(activation);
 }
 
 // A wide funnel seen from its wide end: its rim lies outside the view, its apex
@@ -136,21 +122,6 @@ void draw_ring(const Ring& ring, double t) {
   glPopMatrix();
 }
 
-void draw_veil(float fade) {
-  glDisable(GL_DEPTH_TEST);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_BLEND);
-  glColor4f(0.0f, 0.0f, 0.0f, fade);
-  glBegin(GL_QUADS);
-  glVertex3f(-2.0f, -1.0f, 9.7f);
-  glVertex3f(2.0f, -1.0f, 9.7f);
-  glVertex3f(2.0f, 1.0f, 9.7f);
-  glVertex3f(-2.0f, 1.0f, 9.7f);
-  glEnd();
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
-}
-
 }  // namespace
 
 void cube_star_draw(float fade) {
@@ -185,5 +156,5 @@ void cube_star_draw(float fade) {
   glPopMatrix();
   glPopMatrix();
 
-  draw_veil(fade);
+  draw_fade_veil(fade, 9.7f);
 }

@@ -11,6 +11,7 @@
 #include "assets/asset_lookup.h"
 #include "runtime/demo_state.h"
 #include "runtime/render_resources.h"
+#include "runtime/scene_setup.h"
 
 namespace {
 
@@ -28,31 +29,14 @@ struct WallVertex {
 WallVertex wall_row[wall_columns];
 
 void activate() {
-  glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
-  glClearDepth(1.0);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT1);
-  const GLfloat specular[] = {0.8f, 0.8f, 0.8f, 1.0f};
-  const GLfloat diffuse[] = {0.6f, 0.6f, 0.6f, 1.0f};
-  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-  glMaterialf(GL_FRONT, GL_SHININESS, 50.0f);
-  glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
-  // Both lights are placed while the modelview is the identity, fixed to the eye.
-  const GLfloat light1_position[] = {5.0f, 2.0f, 7.0f, 1.0f};
-  const GLfloat light2_position[] = {-10.0f, -8.0f, -16.0f, 1.0f};
-  const GLfloat light_ambient[] = {0.2f, 0.2f, 0.2f, 1.0f};
-  const GLfloat light_diffuse[] = {0.5f, 0.5f, 0.5f, 1.0f};
-  const GLfloat light_specular[] = {0.7f, 0.7f, 0.7f, 1.0f};
-  glLightfv(GL_LIGHT1, GL_POSITION, light1_position);
-  glLightfv(GL_LIGHT1, GL_AMBIENT, light_ambient);
-  glLightfv(GL_LIGHT1, GL_DIFFUSE, light_diffuse);
-  glLightfv(GL_LIGHT1, GL_SPECULAR, light_specular);
-  glLightfv(GL_LIGHT2, GL_POSITION, light2_position);
-  glLightfv(GL_LIGHT2, GL_AMBIENT, light_ambient);
-  glLightfv(GL_LIGHT2, GL_DIFFUSE, light_diffuse);
-  glLightfv(GL_LIGHT2, GL_SPECULAR, light_specular);
-  glShadeModel(GL_SMOOTH);
-  glEnable(GL_DEPTH_TEST);
+  // The second light sits far behind and below the tunnel, lighting the rings from inside.
+  static constexpr SceneLight light2 = {
+      {-10.0f, -8.0f, -16.0f, 1.0f}, {0.2f, 0.2f, 0.2f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f}, {0.7f, 0.7f, 0.7f, 1.0f}};
+  static constexpr SceneActivation activation = {
+      {0.0f, 0.0f, 0.0f, 0.5f}, {0.8f, 0.8f, 0.8f, 1.0f}, 50.0f, {0.6f, 0.6f, 0.6f, 1.0f},
+      {{5.0f, 2.0f, 7.0f, 1.0f}, {0.2f, 0.2f, 0.2f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f}, {0.7f, 0.7f, 0.7f, 1.0f}},
+      &light2};
+  run_activation(activation);
 }
 
 // Grid row 0 has colours of its own; rows 1 to 4 follow the band formula.
@@ -143,21 +127,6 @@ void draw_cross(double t) {
   glPopMatrix();
 }
 
-void draw_veil(float fade) {
-  glDisable(GL_DEPTH_TEST);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_BLEND);
-  glColor4f(0.0f, 0.0f, 0.0f, fade);
-  glBegin(GL_QUADS);
-  glVertex3f(-2.0f, -1.0f, 4.7f);
-  glVertex3f(2.0f, -1.0f, 4.7f);
-  glVertex3f(2.0f, 1.0f, 4.7f);
-  glVertex3f(-2.0f, 1.0f, 4.7f);
-  glEnd();
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
-}
-
 }  // namespace
 
 void cube_tunnel_init() { load_asset_texture(asset_chrome, 128, 128, &chrome_texture); }
@@ -178,6 +147,6 @@ void cube_tunnel_draw(float fade) {
   glTranslatef(0.0f, 0.0f, -5.0f);
   draw_tunnel(t);
   draw_cross(t);
-  draw_veil(fade);
+  draw_fade_veil(fade, 4.7f);
   glDisable(GL_LIGHT2);
 }

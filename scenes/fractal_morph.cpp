@@ -11,6 +11,7 @@
 #include "assets/asset_lookup.h"
 #include "runtime/demo_state.h"
 #include "runtime/render_resources.h"
+#include "runtime/scene_setup.h"
 
 GLuint flower_texture = 0;
 
@@ -62,26 +63,11 @@ void build_morph_points() {
 }
 
 void activate() {
-  glClearColor(0.5f, 0.5f, 0.7f, 0.5f);
-  glClearDepth(1.0);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT1);
-  const GLfloat specular[] = {0.8f, 0.8f, 0.8f, 1.0f};
-  const GLfloat diffuse[] = {0.6f, 0.6f, 0.6f, 1.0f};
-  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-  glMaterialf(GL_FRONT, GL_SHININESS, 50.0f);
-  glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
-  // Given while the modelview is the identity: the light stays put relative to the eye.
-  const GLfloat light_position[] = {4.0f, 4.0f, 7.0f, 1.0f};
-  const GLfloat light_ambient[] = {0.2f, 0.2f, 0.2f, 1.0f};
-  const GLfloat light_diffuse[] = {0.7f, 0.7f, 0.7f, 1.0f};
-  const GLfloat light_specular[] = {0.4f, 0.4f, 0.4f, 1.0f};
-  glLightfv(GL_LIGHT1, GL_POSITION, light_position);
-  glLightfv(GL_LIGHT1, GL_AMBIENT, light_ambient);
-  glLightfv(GL_LIGHT1, GL_DIFFUSE, light_diffuse);
-  glLightfv(GL_LIGHT1, GL_SPECULAR, light_specular);
-  glShadeModel(GL_SMOOTH);
-  glEnable(GL_DEPTH_TEST);
+  static constexpr SceneActivation activation = {
+      {0.5f, 0.5f, 0.7f, 0.5f}, {0.8f, 0.8f, 0.8f, 1.0f}, 50.0f, {0.6f, 0.6f, 0.6f, 1.0f},
+      {{4.0f, 4.0f, 7.0f, 1.0f}, {0.2f, 0.2f, 0.2f, 1.0f}, {0.7f, 0.7f, 0.7f, 1.0f}, {0.4f, 0.4f, 0.4f, 1.0f}},
+      nullptr};
+  run_activation(activation);
 }
 
 // A 10 s cycle on the program clock: spiral to curl (0-3 s), curl held (3-5 s),
@@ -154,21 +140,6 @@ void draw_cloud(double t, float morph_angle) {
   glPopMatrix();
 }
 
-void draw_veil(float fade) {
-  glDisable(GL_DEPTH_TEST);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_BLEND);
-  glColor4f(0.0f, 0.0f, 0.0f, fade);
-  glBegin(GL_QUADS);
-  glVertex3f(-2.0f, -1.0f, 4.7f);
-  glVertex3f(2.0f, -1.0f, 4.7f);
-  glVertex3f(2.0f, 1.0f, 4.7f);
-  glVertex3f(-2.0f, 1.0f, 4.7f);
-  glEnd();
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
-}
-
 }  // namespace
 
 void fractal_morph_init() {
@@ -191,7 +162,7 @@ void fractal_morph_draw(float fade) {
   glTranslatef(0.0f, 0.0f, -5.0f);
   draw_sprites(t);
   draw_cloud(t, morph_angle);
-  draw_veil(fade);
+  draw_fade_veil(fade, 4.7f);
 }
 
 const MorphPoint* fractal_morph_points() { return morph_points; }

@@ -10,6 +10,7 @@
 
 #include "runtime/demo_state.h"
 #include "runtime/render_resources.h"
+#include "runtime/scene_setup.h"
 
 namespace {
 
@@ -22,25 +23,11 @@ constexpr double rim_end = 6.293185307179586;    // 2 pi + 0.01: the 15th vertex
 constexpr double funnel_radius = 5.3;
 
 void activate() {
-  const GLfloat specular[] = {0.8f, 0.8f, 0.8f, 1.0f};
-  const GLfloat diffuse[] = {0.6f, 0.6f, 0.6f, 1.0f};
-  const GLfloat light_position[] = {2.0f, 4.0f, 5.0f, 1.0f};
-  const GLfloat light_ambient[] = {0.2f, 0.2f, 0.2f, 1.0f};
-  const GLfloat light_diffuse[] = {0.5f, 0.5f, 0.5f, 1.0f};
-  const GLfloat light_specular[] = {1.0f, 1.0f, 1.0f, 1.0f};
-  glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
-  glClearDepth(1.0);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT1);
-  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-  glMaterialf(GL_FRONT, GL_SHININESS, 50.0f);
-  glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
-  glLightfv(GL_LIGHT1, GL_POSITION, light_position);
-  glLightfv(GL_LIGHT1, GL_AMBIENT, light_ambient);
-  glLightfv(GL_LIGHT1, GL_DIFFUSE, light_diffuse);
-  glLightfv(GL_LIGHT1, GL_SPECULAR, light_specular);
-  glShadeModel(GL_SMOOTH);
-  glEnable(GL_DEPTH_TEST);
+  static constexpr SceneActivation activation = {
+      {0.0f, 0.0f, 0.0f, 0.5f}, {0.8f, 0.8f, 0.8f, 1.0f}, 50.0f, {0.6f, 0.6f, 0.6f, 1.0f},
+      {{2.0f, 4.0f, 5.0f, 1.0f}, {0.2f, 0.2f, 0.2f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}},
+      nullptr};
+  run_activation(activation);
 }
 
 // The bracket below stays within [-2, 2], so every byte lies in 2..254.
@@ -114,21 +101,6 @@ void draw_lattice(double t) {
   glPopMatrix();
 }
 
-void draw_fade_veil(float fade) {
-  glDisable(GL_DEPTH_TEST);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_BLEND);
-  glColor4f(0.0f, 0.0f, 0.0f, fade);
-  glBegin(GL_QUADS);
-  glVertex3f(-2.0f, -1.0f, 4.7f);
-  glVertex3f(2.0f, -1.0f, 4.7f);
-  glVertex3f(2.0f, 1.0f, 4.7f);
-  glVertex3f(-2.0f, 1.0f, 4.7f);
-  glEnd();
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
-}
-
 }  // namespace
 
 void plasma_tunnel_draw(float fade) {
@@ -155,7 +127,7 @@ void plasma_tunnel_draw(float fade) {
   glPopMatrix();
 
   draw_lattice(t);
-  draw_fade_veil(fade);
+  draw_fade_veil(fade, 4.7f);
 }
 
 const uint8_t* plasma_tunnel_image() { return plasma_image; }

@@ -14,6 +14,7 @@
 #include "assets/asset_lookup.h"
 #include "runtime/demo_state.h"
 #include "runtime/render_resources.h"
+#include "runtime/scene_setup.h"
 
 namespace {
 
@@ -50,25 +51,11 @@ void respawn_star(StarParticle& p) {
 }
 
 void activate() {
-  const GLfloat specular[] = {0.8f, 0.8f, 0.8f, 1.0f};
-  const GLfloat diffuse[] = {0.6f, 0.6f, 0.6f, 1.0f};
-  const GLfloat light_position[] = {2.0f, 4.0f, 5.0f, 1.0f};
-  const GLfloat light_ambient[] = {0.2f, 0.2f, 0.2f, 1.0f};
-  const GLfloat light_diffuse[] = {0.5f, 0.5f, 0.5f, 1.0f};
-  const GLfloat light_specular[] = {1.0f, 1.0f, 1.0f, 1.0f};
-  glClearColor(0.3f, 0.3f, 0.4f, 0.5f);
-  glClearDepth(1.0);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT1);
-  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-  glMaterialf(GL_FRONT, GL_SHININESS, 50.0f);
-  glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
-  glLightfv(GL_LIGHT1, GL_POSITION, light_position);
-  glLightfv(GL_LIGHT1, GL_AMBIENT, light_ambient);
-  glLightfv(GL_LIGHT1, GL_DIFFUSE, light_diffuse);
-  glLightfv(GL_LIGHT1, GL_SPECULAR, light_specular);
-  glShadeModel(GL_SMOOTH);
-  glEnable(GL_DEPTH_TEST);
+  static constexpr SceneActivation activation = {
+      {0.3f, 0.3f, 0.4f, 0.5f}, {0.8f, 0.8f, 0.8f, 1.0f}, 50.0f, {0.6f, 0.6f, 0.6f, 1.0f},
+      {{2.0f, 4.0f, 5.0f, 1.0f}, {0.2f, 0.2f, 0.2f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}},
+      nullptr};
+  run_activation(activation);
 
   // Eight draws per particle, in this order: velocity, age, red, green.
   for (int n = 0; n < star_particle_count; ++n) {
@@ -203,21 +190,6 @@ void draw_figure(float stride_angle) {
   glPopMatrix();
 }
 
-void draw_fade_veil(float fade) {
-  glDisable(GL_DEPTH_TEST);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_BLEND);
-  glColor4f(0.0f, 0.0f, 0.0f, fade);
-  glBegin(GL_QUADS);
-  glVertex3f(-2.0f, -1.0f, 14.7f);
-  glVertex3f(2.0f, -1.0f, 14.7f);
-  glVertex3f(2.0f, 1.0f, 14.7f);
-  glVertex3f(-2.0f, 1.0f, 14.7f);
-  glEnd();
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
-}
-
 }  // namespace
 
 void walking_figure_init() { load_asset_texture(asset_star_burst, 128, 128, &star_texture); }
@@ -250,7 +222,7 @@ void walking_figure_draw(float fade) {
   const float stride_angle = static_cast<float>(2.0 * t);
   draw_ring(stride_angle);
   draw_figure(stride_angle);
-  draw_fade_veil(fade);
+  draw_fade_veil(fade, 14.7f);
 }
 
 const StarParticle* walking_figure_stars() { return star_particles; }

@@ -10,6 +10,7 @@
 
 #include "runtime/demo_state.h"
 #include "runtime/render_resources.h"
+#include "runtime/scene_setup.h"
 
 namespace {
 
@@ -36,26 +37,11 @@ GLfloat sheet_points[16 * 3];
 GLfloat sheet_colours[4 * 4];
 
 void activate() {
-  glClearColor(0.3f, 0.3f, 0.4f, 0.5f);
-  glClearDepth(1.0);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT1);
-  const GLfloat specular[] = {0.8f, 0.8f, 0.8f, 1.0f};
-  const GLfloat diffuse[] = {0.6f, 0.6f, 0.6f, 1.0f};
-  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-  glMaterialf(GL_FRONT, GL_SHININESS, 50.0f);
-  glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
-  // Given while the modelview is the identity: the light stays put relative to the eye.
-  const GLfloat light_position[] = {2.0f, 2.0f, 7.0f, 1.0f};
-  const GLfloat light_ambient[] = {0.2f, 0.2f, 0.2f, 1.0f};
-  const GLfloat light_diffuse[] = {0.5f, 0.5f, 0.5f, 1.0f};
-  const GLfloat light_specular[] = {1.0f, 1.0f, 1.0f, 1.0f};
-  glLightfv(GL_LIGHT1, GL_POSITION, light_position);
-  glLightfv(GL_LIGHT1, GL_AMBIENT, light_ambient);
-  glLightfv(GL_LIGHT1, GL_DIFFUSE, light_diffuse);
-  glLightfv(GL_LIGHT1, GL_SPECULAR, light_specular);
-  glShadeModel(GL_SMOOTH);
-  glEnable(GL_DEPTH_TEST);
+  static constexpr SceneActivation activation = {
+      {0.3f, 0.3f, 0.4f, 0.5f}, {0.8f, 0.8f, 0.8f, 1.0f}, 50.0f, {0.6f, 0.6f, 0.6f, 1.0f},
+      {{2.0f, 2.0f, 7.0f, 1.0f}, {0.2f, 0.2f, 0.2f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}},
+      nullptr};
+  run_activation(activation);
 }
 
 // -1 while the wall rests, else a phase running from 0 to just under 4 pi.
@@ -162,21 +148,6 @@ void draw_wall(double t, float w) {
   glPopMatrix();
 }
 
-void draw_veil(float fade) {
-  glDisable(GL_DEPTH_TEST);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_BLEND);
-  glColor4f(0.0f, 0.0f, 0.0f, fade);
-  glBegin(GL_QUADS);
-  glVertex3f(-2.0f, -1.0f, 4.7f);
-  glVertex3f(2.0f, -1.0f, 4.7f);
-  glVertex3f(2.0f, 1.0f, 4.7f);
-  glVertex3f(-2.0f, 1.0f, 4.7f);
-  glEnd();
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
-}
-
 }  // namespace
 
 void waving_sheet_draw(float fade) {
@@ -190,7 +161,7 @@ void waving_sheet_draw(float fade) {
   const double t = demo.time_angle;
   draw_sheet(t);
   draw_wall(t, w);
-  draw_veil(fade);
+  draw_fade_veil(fade, 4.7f);
 }
 
 uint32_t waving_sheet_title_row(int row) { return row >= 0 && row < wall_rows ? title_rows[row] : 0u; }

@@ -1,0 +1,42 @@
+#include "runtime/scene_setup.h"
+
+namespace {
+
+void place_light(GLenum light, const SceneLight& values) {
+  glLightfv(light, GL_POSITION, values.position);
+  glLightfv(light, GL_AMBIENT, values.ambient);
+  glLightfv(light, GL_DIFFUSE, values.diffuse);
+  glLightfv(light, GL_SPECULAR, values.specular);
+}
+
+}  // namespace
+
+void run_activation(const SceneActivation& activation) {
+  const GLfloat* c = activation.clear_colour;
+  glClearColor(c[0], c[1], c[2], c[3]);
+  glClearDepth(1.0);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT1);
+  glMaterialfv(GL_FRONT, GL_SPECULAR, activation.material_specular);
+  glMaterialf(GL_FRONT, GL_SHININESS, activation.shininess);
+  glMaterialfv(GL_FRONT, GL_DIFFUSE, activation.material_diffuse);
+  place_light(GL_LIGHT1, activation.light1);
+  if (activation.light2 != nullptr) place_light(GL_LIGHT2, *activation.light2);
+  glShadeModel(GL_SMOOTH);
+  glEnable(GL_DEPTH_TEST);
+}
+
+void draw_fade_veil(float fade, GLfloat z) {
+  glDisable(GL_DEPTH_TEST);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_BLEND);
+  glColor4f(0.0f, 0.0f, 0.0f, fade);
+  glBegin(GL_QUADS);
+  glVertex3f(-2.0f, -1.0f, z);
+  glVertex3f(2.0f, -1.0f, z);
+  glVertex3f(2.0f, 1.0f, z);
+  glVertex3f(-2.0f, 1.0f, z);
+  glEnd();
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The two pieces of GL state handling that every scene shares: the run of
+// calls its activation makes (with the scene's own values) and the black fade
+// veil it draws last.
+#include <GL/gl.h>
+
+// A positional light, given while the modelview matrix is the identity so that
+// it stays fixed relative to the eye.
+struct SceneLight {
+  GLfloat position[4];
+  GLfloat ambient[4];
+  GLfloat diffuse[4];
+  GLfloat specular[4];
+};
+
+struct SceneActivation {
+  GLfloat clear_colour[4];
+  GLfloat material_specular[4];
+  GLfloat shininess;
+  GLfloat material_diffuse[4];
+  SceneLight light1;
+  const SceneLight* light2;  // set right after light 1 where a scene has a second light
+};
+
+// Clear colour, clear depth 1, lighting and light 1 on, front material
+// (specular, shininess, diffuse), light 1 (and light 2), smooth shading, depth
+// test on: in this order.
+void run_activation(const SceneActivation& activation);
+
+// Depth test off, blending (source alpha, one minus source alpha) on, black at
+// alpha `fade`, one quad from (-2, -1) to (2, 1) at depth z in the current
+// frame, counter-clockwise seen from the eye; then blending off, depth test on.
+void draw_fade_veil(float fade, GLfloat z);
