@@ -456,7 +456,8 @@ def sound_device_fails(session):
         stop(dialog.process)
 
 
-def main():
+def run_scenarios(scenarios, name):
+    """Parses the common arguments, starts an X server and runs the scenarios in turn."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--template", required=True)
@@ -470,10 +471,10 @@ def main():
     os.makedirs(args.shots, exist_ok=True)
 
     server = XServer()
-    scratch = tempfile.mkdtemp(prefix="morvane-e2e-")
+    scratch = tempfile.mkdtemp(prefix=f"morvane-{name}-")
     try:
         session = Session(args, server, scratch)
-        for scenario in (confirm_640_windowed, music_plays, cancel, close_box, sound_device_fails):
+        for scenario in scenarios:
             scenario(session)
     except Failure as failure:
         print("FAILED:", failure, flush=True)
@@ -483,6 +484,11 @@ def main():
         shutil.rmtree(scratch, ignore_errors=True)
     print("all scenarios passed; pictures in", args.shots)
     return 0
+
+
+def main():
+    return run_scenarios((confirm_640_windowed, music_plays, cancel, close_box, sound_device_fails),
+                         "e2e")
 
 
 if __name__ == "__main__":

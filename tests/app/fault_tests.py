@@ -6,18 +6,15 @@ plays, and a sound device that fails in the middle of the show.
 
 Runs on an X server of its own, with the helpers of end_to_end.py.
 """
-import argparse
 import os
 import random
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from end_to_end import (CANCEL, FULLSCREEN, OK, SKIP, Failure, Session, XServer,  # noqa: E402
-                        check, stop, wait_exit)
+from end_to_end import (FULLSCREEN, OK, check, run_scenarios, stop,  # noqa: E402
+                        wait_exit)
 
 SHOW = "MORVANE::ZELTAK"
 
@@ -152,32 +149,8 @@ def device_fails_mid_show(session):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--template", required=True)
-    parser.add_argument("--close-request", required=True)
-    parser.add_argument("--shots", required=True)
-    args = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "xprop", "import", "convert"):
-        if shutil.which(tool) is None:
-            print(f"skipped: {tool} is not installed")
-            return SKIP
-    os.makedirs(args.shots, exist_ok=True)
-    server = XServer()
-    scratch = tempfile.mkdtemp(prefix="morvane-faults-")
-    try:
-        session = Session(args, server, scratch)
-        for scenario in (no_display, game_mode_refused, key_and_resize_storm,
-                         window_manager_close, music_never_starts, device_fails_mid_show):
-            scenario(session)
-    except Failure as failure:
-        print("FAILED:", failure, flush=True)
-        return 1
-    finally:
-        server.stop()
-        shutil.rmtree(scratch, ignore_errors=True)
-    print("all fault scenarios passed; pictures in", args.shots)
-    return 0
+    return run_scenarios((no_display, game_mode_refused, key_and_resize_storm, window_manager_close,
+                          music_never_starts, device_fails_mid_show), "faults")
 
 
 if __name__ == "__main__":
