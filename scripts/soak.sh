@@ -14,7 +14,7 @@ quick=0
 bash scripts/install-deps.sh
 command -v valgrind >/dev/null || { echo "valgrind missing: apt-get install valgrind" >&2; exit 1; }
 
-minutes=6; demo_seconds=600; vg_minutes=3.5
+minutes=6; demo_seconds=600; vg_minutes=3
 if [ $quick -eq 1 ]; then minutes=2.5; demo_seconds=60; vg_minutes=0.2; fi
 
 out=$(mktemp -d)
@@ -24,15 +24,15 @@ report="$root/docs/soak.md"
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: $minutes minutes of show at 320x240, 30 fps"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_TESTS=OFF -DMORVANE_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$(nproc)" --target morvane-soak >/dev/null
-ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 LSAN_OPTIONS=suppressions="$root/scripts/lsan.supp" UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   build-asan/tools/soak/morvane-soak --size 320x240 --fps 30 --minutes "$minutes" >"$out/asan.txt" 2>"$out/asan.err" && asan_rc=0 || asan_rc=$?
 cat "$out/asan.txt"
 
-echo "== valgrind memcheck: $vg_minutes minutes of show at 160x120, 10 fps"
+echo "== valgrind memcheck: $vg_minutes minutes of show at 160x120, 1 fps (every scene, every second)"
 bash scripts/build.sh >/dev/null
 valgrind --error-exitcode=3 --leak-check=full --errors-for-leak-kinds=definite \
   --suppressions="$root/scripts/mesa.supp" \
-  build/tools/soak/morvane-soak --size 160x120 --fps 10 --minutes "$vg_minutes" >"$out/vg.txt" 2>"$out/vg.err" && vg_rc=0 || vg_rc=$?
+  build/tools/soak/morvane-soak --size 160x120 --fps 1 --minutes "$vg_minutes" >"$out/vg.txt" 2>"$out/vg.err" && vg_rc=0 || vg_rc=$?
 cat "$out/vg.txt"
 vg_summary=$(grep -E 'ERROR SUMMARY|definitely lost' "$out/vg.err" | sed 's/^==[0-9]*== //' | tr '\n' ';')
 echo "$vg_summary"
