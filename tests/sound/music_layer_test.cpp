@@ -36,7 +36,7 @@ class MusicLayer : public ::testing::Test {
   void TearDown() override { music_stop(); }
 
   // An encoded tone that lives until after TearDown's music_stop.
-  const std::vector<unsigned char>& tone(const ToneSpec& spec) { return tones_.emplace_back(encode_tone_mp3(spec)); }
+  const std::vector<unsigned char>& tone(const ToneSpec& wanted) { return tones_.emplace_back(encode_tone_mp3(wanted)); }
 
   // The start-up's part: the music's bytes, then the viewer's OK.
   void open_music(const std::vector<unsigned char>& bytes, int driver = -1) {

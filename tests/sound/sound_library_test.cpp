@@ -61,7 +61,7 @@ class SoundLibrary : public ::testing::Test {
   }
   // An encoded tone that lives until after TearDown's close: a stream's bytes
   // must outlive the stream.
-  const std::vector<unsigned char>& tone(const ToneSpec& spec) { return tones_.emplace_back(encode_tone_mp3(spec)); }
+  const std::vector<unsigned char>& tone(const ToneSpec& wanted) { return tones_.emplace_back(encode_tone_mp3(wanted)); }
   std::string temp_file(const std::string& stem) {
     files_.push_back(unique_temp_path(stem));
     return files_.back();
@@ -185,11 +185,11 @@ TEST_F(SoundLibrary, InitRejectsBadArgumentsAndASecondInit) {
 // sample, once, with silence before and after: for data at the mixing rate and
 // for mono data at another rate, which libmpg123 converts.
 TEST_F(SoundLibrary, TheDeviceReceivesExactlyTheDecodingOnceThenSilence) {
-  for (const ToneSpec& spec : {ToneSpec{mix_rate, 2, 1.0, 440.0}, ToneSpec{32000, 1, 0.7, 330.0}}) {
-    SCOPED_TRACE(::testing::Message() << spec.rate << " Hz, " << spec.channels << " channel(s)");
-    const auto& mp3 = tone(spec);
+  for (const ToneSpec& wanted : {ToneSpec{mix_rate, 2, 1.0, 440.0}, ToneSpec{32000, 1, 0.7, 330.0}}) {
+    SCOPED_TRACE(::testing::Message() << wanted.rate << " Hz, " << wanted.channels << " channel(s)");
+    const auto& mp3 = tone(wanted);
     const auto reference = decode_reference(mp3, mix_rate);
-    ASSERT_GT(reference.size(), static_cast<size_t>(spec.seconds * mix_rate));
+    ASSERT_GT(reference.size(), static_cast<size_t>(wanted.seconds * mix_rate));
     const size_t reference_lead = std::find_if(reference.begin(), reference.end(),
                                                [](int16_t s) { return s != 0; }) - reference.begin();
     ASSERT_LT(reference_lead, reference.size());
