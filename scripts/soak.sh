@@ -21,6 +21,11 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 report="$root/docs/soak.md"
 
+echo "== plain build: $minutes minutes of show at 320x240, 30 fps"
+bash scripts/build.sh >/dev/null
+build/tools/soak/morvane-soak --size 320x240 --fps 30 --minutes "$minutes" >"$out/plain.txt" 2>"$out/plain.err" && plain_rc=0 || plain_rc=$?
+cat "$out/plain.txt"
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: $minutes minutes of show at 320x240, 30 fps"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_TESTS=OFF -DMORVANE_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$(nproc)" --target morvane-soak >/dev/null
@@ -29,7 +34,6 @@ ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 LSAN_OPTIONS=suppressions="$root/scr
 cat "$out/asan.txt"
 
 echo "== valgrind memcheck: $vg_minutes minutes of show at 160x120, 1 fps (every scene, every second)"
-bash scripts/build.sh >/dev/null
 valgrind --error-exitcode=3 --leak-check=full --errors-for-leak-kinds=definite \
   --suppressions="$root/scripts/mesa.supp" \
   build/tools/soak/morvane-soak --size 160x120 --fps 1 --minutes "$vg_minutes" >"$out/vg.txt" 2>"$out/vg.err" && vg_rc=0 || vg_rc=$?
@@ -48,7 +52,17 @@ cat "$demo_log.txt"
   echo "Made by \`bash scripts/soak.sh\` on $(date -u +%Y-%m-%d), $(uname -srm), $(nproc) cores,"
   echo "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')."
   echo
+  echo "## Offscreen, plain build (exit $plain_rc)"
+  echo
+  echo "Resident memory once a minute of show time; the GL sets up each texture's storage"
+  echo "when it is first drawn, so memory settles once every scene has been shown (137 s)."
+  echo
+  echo '```'; cat "$out/plain.txt"; echo '```'
+  echo
   echo "## Offscreen, AddressSanitizer + UndefinedBehaviorSanitizer (exit $asan_rc; errors: $(grep -c -E 'ERROR|runtime error' "$out/asan.err" || true))"
+  echo
+  echo "Resident memory here includes the sanitizer's quarantine of freed blocks, which"
+  echo "fills during the first minutes (the GL allocates and frees on every frame)."
   echo
   echo '```'; cat "$out/asan.txt"; echo '```'
   echo
@@ -65,4 +79,4 @@ cat "$demo_log.txt"
   echo "Error output of the demo: $(wc -l <"$demo_log.err") lines."
 } >"$report"
 echo "written to docs/soak.md"
-[ $asan_rc -eq 0 ] && [ $vg_rc -eq 0 ] && [ $demo_rc -eq 0 ]
+[ $plain_rc -eq 0 ] && [ $asan_rc -eq 0 ] && [ $vg_rc -eq 0 ] && [ $demo_rc -eq 0 ]

@@ -4,7 +4,9 @@
 //
 //   morvane-soak [--size WxH] [--fps N] [--minutes M]
 //
-// Ends with a line "rss_growth_after_first_minute_kib N".
+// Ends with the growth of resident memory after the first minute and after
+// minute 3, when every scene has been shown once (the closing scene starts at
+// 137 s; the GL sets up each texture's storage on its first use).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const uint64_t frames = static_cast<uint64_t>(minutes * 60.0 * fps);
-  long after_first_minute = -1, peak = 0;
+  long after_first_minute = -1, peak = 0, after_all_scenes = -1, peak_after_all_scenes = 0;
   std::printf("minute  rss_kib\n");
   for (uint64_t n = 0; n <= frames; ++n) {
     offscreen_render_at(static_cast<uint32_t>(n * 1000 / fps));
@@ -64,11 +66,16 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
       if (n == 60ull * fps) after_first_minute = rss;
       if (n >= 60ull * fps && rss > peak) peak = rss;
+      if (n == 180ull * fps) after_all_scenes = rss;
+      if (n >= 180ull * fps && rss > peak_after_all_scenes) peak_after_all_scenes = rss;
     }
   }
   offscreen_close();
   std::printf("frames %llu\n", static_cast<unsigned long long>(frames + 1));
   std::printf("rss_growth_after_first_minute_kib %ld\n",
               after_first_minute < 0 ? 0 : peak - after_first_minute);
+  if (after_all_scenes >= 0) {
+    std::printf("rss_growth_after_minute_3_kib %ld\n", peak_after_all_scenes - after_all_scenes);
+  }
   return 0;
 }
