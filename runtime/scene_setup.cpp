@@ -40,3 +40,16 @@ void draw_fade_veil(float fade, GLfloat z) {
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
 }
+
+void draw_sprite(GLfloat half) {
+  glBegin(GL_QUADS);
+  glTexCoord2f(0.0f, 0.0f);
+  glVertex3f(-half, -half, 0.0f);
+  glTexCoord2f(1.0f, 0.0f);
+  glVertex3f(half, -half, 0.0f);
+  glTexCoord2f(1.0f, 1.0f);
+  glVertex3f(half, half, 0.0f);
+  glTexCoord2f(0.0f, 1.0f);
+  glVertex3f(-half, half, 0.0f);
+  glEnd();
+}

@@ -31,3 +31,7 @@ void run_activation(const SceneActivation& activation);
 // alpha `fade`, one quad from (-2, -1) to (2, 1) at depth z in the current
 // frame, counter-clockwise seen from the eye; then blending off, depth test on.
 void draw_fade_veil(float fade, GLfloat z);
+
+// A sprite: the whole bound texture on a square from (-half, -half) to (half,
+// half) in the z = 0 plane, counter-clockwise, texture row 0 at the bottom.
+void draw_sprite(GLfloat half);

@@ -96,16 +96,7 @@ void draw_sprites(double t) {
                  static_cast<GLfloat>(3.0 * std::sin(3.3 * k + 0.2 * t)),
                  static_cast<GLfloat>(4.0 * std::sin(12.3 * k + std::sin(5.2 * k) + 0.5 * t)));
     glColor4f(1.0f, 1.0f, 1.0f, 0.4f);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(-0.4f, -0.4f, 0.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(0.4f, -0.4f, 0.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(0.4f, 0.4f, 0.0f);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(-0.4f, 0.4f, 0.0f);
-    glEnd();
+    draw_sprite(0.4f);
     glPopMatrix();
   }
   glEnable(GL_DEPTH_TEST);

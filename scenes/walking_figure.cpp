@@ -81,16 +81,7 @@ void draw_star_stream(double t) {
     const int spin = (n - 512) / 2;  // -256..255; 511..513 keep still
     glRotatef(static_cast<float>(spin * t), 0.0f, 0.0f, 1.0f);
     glColor4ubv(star_colours[n]);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(-0.4f, -0.4f, 0.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(0.4f, -0.4f, 0.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(0.4f, 0.4f, 0.0f);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(-0.4f, 0.4f, 0.0f);
-    glEnd();
+    draw_sprite(0.4f);
     glPopMatrix();
   }
   glPopMatrix();
