@@ -26,8 +26,9 @@ const View views[] = {
     {"far corner", 125.264f, {1, -1, 0}}, {"odd", 33, {0.3f, 0.8f, -0.5f}},
 };
 
-// Draws the cube list alone, white, orthographically, seen along -z after `view`.
-void draw_cube(const View& view, GLenum cull, bool lit) {
+// Saves the GL state and sets up a cleared orthographic view along -z; the
+// projection is restored by reshape_view afterwards.
+void begin_orthographic_view() {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -36,6 +37,11 @@ void draw_cube(const View& view, GLenum cull, bool lit) {
   glLoadIdentity();
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// Draws the cube list alone, white, orthographically, seen along -z after `view`.
+void draw_cube(const View& view, GLenum cull, bool lit) {
+  begin_orthographic_view();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_TEXTURE_2D);
@@ -148,14 +154,7 @@ TEST_F(BevelCube, NormalsPointOutOfTheCube) {
 }
 
 TEST_F(BevelCube, TakesTheCallersColourAndTransformation) {
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(-half_view, half_view, -half_view, half_view, -10, 10);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  begin_orthographic_view();
   glDisable(GL_LIGHTING);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_TEXTURE_2D);
