@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git python3
   # display: OpenGL 1.1 + GLU from Mesa, freeglut for the window, OSMesa for offscreen rendering
   libgl-dev libglu1-mesa-dev freeglut3-dev libosmesa6-dev libgl1-mesa-dri
   # sound: SDL2 for output and device lists, libmpg123 to decode, libmp3lame to encode the track
