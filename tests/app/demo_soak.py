@@ -14,7 +14,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from end_to_end import Failure, Session, XServer, check, stop, wait_exit  # noqa: E402
+from end_to_end import Failure, Session, XServer, quit_show, stop  # noqa: E402
 from fault_tests import start_show  # noqa: E402
 
 
@@ -53,10 +53,7 @@ def main():
             after_minute = [rss for t, rss in samples if t >= 60]
             if after_minute:
                 print(f"rss_growth_after_first_minute_kib {max(after_minute) - after_minute[0]}")
-            session.key(show, "q", 50, 50)
-            code = wait_exit(session, dialog.process, 15)
-            check(code == 0, f"q ends it with exit code 0 (got {code})")
-            check(dialog.output() == "", "no error output")
+            quit_show(session, dialog, show, "q")
         finally:
             stop(dialog.process)
     except Failure as failure:

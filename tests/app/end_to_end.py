@@ -275,6 +275,16 @@ def wait_exit(session, process, timeout, watch_title=None):
     return process.returncode
 
 
+def quit_show(session, dialog, show, key, quiet=True, at=(50, 50)):
+    """Presses a quit key over the show and checks the exit code 0 (and, when
+    quiet, that the program wrote nothing on the way)."""
+    session.key(show, key, *at)
+    code = wait_exit(session, dialog.process, 15)
+    check(code == 0, f"{key} ends the program with exit code 0 (got {code})")
+    if quiet:
+        check(dialog.output() == "", "nothing is written on the way")
+
+
 def stop(process):
     if process.poll() is None:
         process.kill()
@@ -372,10 +382,7 @@ def confirm_640_windowed(session):
 
         session.key(show, "x", 320, 240)
         check(dialog.process.poll() is None, "another key leaves the show running")
-        session.key(show, "q", 320, 240)
-        code = wait_exit(session, dialog.process, 15)
-        check(code == 0, f"q ends the program with exit code 0 (got {code})")
-        check(dialog.output() == "", "nothing is written on the way")
+        quit_show(session, dialog, show, "q", at=(320, 240))
     finally:
         stop(dialog.process)
 
@@ -394,9 +401,7 @@ def music_plays(session):
                    if abs(struct.unpack_from("<h", data, i)[0]) > 1000)
         check(len(data) > 100_000 and loud > 1000,
               f"the sound device receives the music ({len(data)} bytes, {loud} loud samples)")
-        session.key(show, "Q", 320, 240)
-        code = wait_exit(session, dialog.process, 15)
-        check(code == 0, f"Q ends the program with exit code 0 (got {code})")
+        quit_show(session, dialog, show, "Q", quiet=False, at=(320, 240))
     finally:
         stop(dialog.process)
 

@@ -13,7 +13,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from end_to_end import (FULLSCREEN, OK, check, run_scenarios, stop,  # noqa: E402
+from end_to_end import (FULLSCREEN, OK, check, quit_show, run_scenarios, stop,  # noqa: E402
                         wait_exit)
 
 SHOW = "MORVANE::ZELTAK"
@@ -56,10 +56,7 @@ def game_mode_refused(session):
         _x, _y, w, h = session.geometry(show)
         check((w, h) == screen, f"the show fills the {screen[0]} x {screen[1]} screen ({w} x {h})")
         check(show_is_drawing(session, show, "fullscreen"), "the show is drawn")
-        session.key(show, "Escape", 100, 100)
-        code = wait_exit(session, dialog.process, 15)
-        check(code == 0, f"Esc ends it with exit code 0 (got {code})")
-        check(dialog.output() == "", "nothing is written on the way")
+        quit_show(session, dialog, show, "Escape", at=(100, 100))
     finally:
         stop(dialog.process)
 
@@ -87,10 +84,7 @@ def key_and_resize_storm(session):
         session.run("xdotool", "windowsize", str(show), "640", "480")
         time.sleep(0.3)
         check(show_is_drawing(session, show, "storm"), "frames keep coming after the storm")
-        session.key(show, "q", 50, 50)
-        code = wait_exit(session, dialog.process, 15)
-        check(code == 0, f"q ends it with exit code 0 (got {code})")
-        check(dialog.output() == "", "nothing is written on the way")
+        quit_show(session, dialog, show, "q")
     finally:
         stop(dialog.process)
 
@@ -126,9 +120,7 @@ def music_never_starts(session):
         own = [l for l in dialog.output().splitlines() if l.strip() and not l.startswith("CRITICAL:")]
         check(len(own) == 1, f"one line says so ({own!r})")
         check(show_is_drawing(session, show, "stalled"), "frames keep coming")
-        session.key(show, "q", 50, 50)
-        code = wait_exit(session, dialog.process, 15)
-        check(code == 0, f"q ends it with exit code 0 (got {code})")
+        quit_show(session, dialog, show, "q", quiet=False)
     finally:
         stop(dialog.process)
 
@@ -141,9 +133,7 @@ def device_fails_mid_show(session):
         time.sleep(1.5)
         check(dialog.process.poll() is None, "the show goes on without its device")
         check(show_is_drawing(session, show, "device_lost"), "frames keep coming")
-        session.key(show, "q", 50, 50)
-        code = wait_exit(session, dialog.process, 15)
-        check(code == 0, f"q ends it with exit code 0 (got {code})")
+        quit_show(session, dialog, show, "q", quiet=False)
     finally:
         stop(dialog.process)
 
