@@ -14,11 +14,14 @@ void add_saturating(int16_t* out, const int16_t* in, uint32_t samples) {
   }
 }
 
-// Mixes what the stream has ready into `out`, and publishes its position.
-void mix_stream(std::atomic<SoundStream*>& slot, SoundStream* stream, int16_t* out, uint32_t frames) {
+// Mixes what the stream has ready into `out`, which starts at mix frame
+// `first_frame`, and notes where in the mix the stream began.
+void mix_stream(std::atomic<SoundStream*>& slot, SoundStream* stream, int16_t* out, uint32_t frames,
+                uint64_t first_frame) {
   FrameRing& ring = stream->ring;
-  // The device asks for more once it has consumed what it was given before.
-  stream->played_frames.store(ring.frames_read(), std::memory_order_relaxed);
+  if (stream->start_frame.load(std::memory_order_relaxed) < 0) {
+    stream->start_frame.store(static_cast<int64_t>(first_frame), std::memory_order_release);
+  }
   if (stream->decode_done.load(std::memory_order_acquire) && ring.empty()) {
     // The device has consumed the whole stream: it has ended and frees its channel.
     stream->state.store(StreamState::ended, std::memory_order_release);
@@ -40,17 +43,17 @@ void mix_stream(std::atomic<SoundStream*>& slot, SoundStream* stream, int16_t* o
 
 }  // namespace
 
-void mix_channels(void* mixer_pointer, uint8_t* bytes, int length) {
+void mix_channels(void* mixer_pointer, int16_t* out, uint32_t frames) {
   auto& mixer = *static_cast<Mixer*>(mixer_pointer);
   // Counted before any slot is read: detach_stream waits for the matching exit.
   mixer.callback_edges.fetch_add(1);
-  std::memset(bytes, 0, static_cast<size_t>(length));
-  auto* out = reinterpret_cast<int16_t*>(bytes);
-  const uint32_t frames = static_cast<uint32_t>(length) / 4;
+  std::memset(out, 0, static_cast<size_t>(frames) * 4);
+  const uint64_t first_frame = mixer.frames_mixed.load(std::memory_order_relaxed);
   for (int c = 0; c < mixer.channel_count; ++c) {
     SoundStream* stream = mixer.channels[c].load();
-    if (stream != nullptr) mix_stream(mixer.channels[c], stream, out, frames);
+    if (stream != nullptr) mix_stream(mixer.channels[c], stream, out, frames, first_frame);
   }
+  mixer.frames_mixed.store(first_frame + frames, std::memory_order_relaxed);
   mixer.callback_edges.fetch_add(1);
 }
 

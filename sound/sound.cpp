@@ -1,12 +1,12 @@
-// The library's state, its configuration and the SDL2 output device.
+// The library's state, its configuration and the choice of output; the
+// output and the decoder themselves are backends (sound/backends.h).
 #include "sound/sound.h"
-
-#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "sound/backends.h"
 #include "sound/mixer.h"
 #include "sound/stream.h"
 
@@ -15,13 +15,14 @@ namespace {
 struct SoundLibrary {
   // Configuration, kept across sound_close.
   int buffer_ms = 200;
-  int output = sound_output_standard;
+  int output_type = sound_output_standard;
   int driver = sound_default_driver;
 
-  bool sdl_audio_up = false;              // we hold one reference on SDL's audio subsystem
-  std::vector<std::string> driver_names;  // SDL's output devices at the last listing
+  const SoundOutput* output = nullptr;    // the output in use, from its first listing or init
+  const SoundDecoder* decoder = nullptr;  // the decoder of the same set of backends
+  std::vector<std::string> driver_names;  // the output's devices at the last listing
 
-  SDL_AudioDeviceID device = 0;           // non-zero while initialised
+  bool open = false;                      // initialised: the output's device runs
   uint32_t rate = 0;
   uint32_t ring_frames = 0;               // each stream's decoded-audio buffer
   uint32_t refill_interval_ms = 10;       // how often a decoder tops its ring up
@@ -43,23 +44,30 @@ bool succeed() {
   return true;
 }
 
-bool start_sdl_audio() {
-  if (library.sdl_audio_up) return true;
-  // SDL must not take over SIGINT and SIGTERM: the program is not an SDL program.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Morvane");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  library.sdl_audio_up = true;
-  return true;
+// Takes the first available output of the build's backends, releasing the one
+// used before if the choice changed. Keeps the current one while a device runs.
+void choose_output() {
+  if (library.open) return;
+  const SoundBackends backends = sound_backends();
+  const SoundOutput* chosen = nullptr;
+  for (int i = 0; i < backends.output_count && chosen == nullptr; ++i) {
+    if (backends.outputs[i]->available()) chosen = backends.outputs[i];
+  }
+  if (library.output != nullptr && library.output != chosen) library.output->release();
+  library.output = chosen;
+  library.decoder = backends.decoder;
 }
 
-void list_drivers() {
+// Copies the output's device list; false when its audio system cannot start.
+bool list_drivers() {
   library.driver_names.clear();
-  const int count = SDL_GetNumAudioDevices(0);
+  const int count = library.output->device_count();
+  if (count < 0) return false;
   for (int i = 0; i < count; ++i) {
-    const char* name = SDL_GetAudioDeviceName(i, 0);
+    const char* name = library.output->device_name(i);
     library.driver_names.emplace_back(name != nullptr ? name : "");
   }
+  return true;
 }
 
 uint32_t largest_power_of_two_at_most(uint32_t value) {
@@ -82,17 +90,17 @@ bool sound_set_buffer_size(int milliseconds) {
 
 bool sound_set_output(int output) {
   if (output != sound_output_standard) return fail(SoundError::invalid_param);
-  library.output = output;
+  library.output_type = output;
   return succeed();
 }
 
 int sound_driver_count() {
-  if (!start_sdl_audio()) {
+  choose_output();
+  if (library.output == nullptr || !list_drivers()) {
     library.driver_names.clear();
     fail(SoundError::no_audio_driver);
     return 0;
   }
-  list_drivers();
   succeed();
   return static_cast<int>(library.driver_names.size());
 }
@@ -118,68 +126,52 @@ bool sound_set_driver(int driver) {
 }
 
 bool sound_init(int rate, int channels, uint32_t flags) {
-  if (library.device != 0) return fail(SoundError::already_initialised);
+  if (library.open) return fail(SoundError::already_initialised);
   if (rate < 8000 || rate > 192000 || channels < 1 || channels > sound_max_channels || flags != 0) {
     return fail(SoundError::invalid_param);
   }
-  if (!start_sdl_audio()) return fail(SoundError::no_audio_driver);
-
-  const char* device_name = nullptr;  // SDL's default device
-  if (library.driver != sound_default_driver) {
-    if (library.driver >= static_cast<int>(library.driver_names.size())) {
-      return fail(SoundError::invalid_param);
-    }
-    device_name = library.driver_names[static_cast<size_t>(library.driver)].c_str();
+  if (library.output == nullptr) choose_output();
+  if (library.output == nullptr || library.decoder == nullptr) return fail(SoundError::no_audio_driver);
+  if (library.driver != sound_default_driver && library.driver >= static_cast<int>(library.driver_names.size())) {
+    return fail(SoundError::invalid_param);
   }
 
   const uint32_t ring_frames = static_cast<uint32_t>(
       std::max<int64_t>(1, static_cast<int64_t>(rate) * library.buffer_ms / 1000));
-  // The device takes a quarter of the ring or less per callback, so a decoder
-  // that tops up between callbacks keeps several of them in hand.
-  const uint32_t device_frames =
+  // The device takes a quarter of the ring or less per pull, so a decoder that
+  // tops up between pulls keeps several of them in hand.
+  const uint32_t period_frames =
       std::clamp<uint32_t>(largest_power_of_two_at_most(ring_frames / 4), 64, 16384);
 
   for (auto& slot : library.mixer.channels) slot.store(nullptr);
   library.mixer.channel_count = channels;
+  library.mixer.frames_mixed.store(0);
 
-  SDL_AudioSpec wanted{};
-  wanted.freq = rate;
-  wanted.format = AUDIO_S16SYS;
-  wanted.channels = 2;
-  wanted.samples = static_cast<Uint16>(device_frames);
-  wanted.callback = mix_channels;
-  wanted.userdata = &library.mixer;
-  SDL_AudioSpec obtained{};
-  // No changes allowed: SDL converts for the hardware, so the callback always
-  // mixes exactly this format.
-  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(device_name, 0, &wanted, &obtained, 0);
-  if (device == 0) {
+  uint32_t obtained_period = period_frames;
+  const SoundError opened = library.output->open(library.driver, static_cast<uint32_t>(rate), period_frames,
+                                                 mix_channels, &library.mixer, &obtained_period);
+  if (opened != SoundError::none) {
     library.mixer.channel_count = 0;
-    return fail(SoundError::device_open_failed);
+    return fail(opened);
   }
-  library.device = device;
+  library.open = true;
   library.rate = static_cast<uint32_t>(rate);
-  library.ring_frames = std::max(ring_frames, 2 * static_cast<uint32_t>(obtained.samples));
+  library.ring_frames = std::max(ring_frames, 2 * obtained_period);
   library.refill_interval_ms = static_cast<uint32_t>(std::clamp(library.buffer_ms / 8, 1, 10));
-  SDL_PauseAudioDevice(device, 0);
   return succeed();
 }
 
 void sound_close() {
-  if (library.device != 0) {
-    // Joins SDL's audio thread: from here on no callback runs.
-    SDL_CloseAudioDevice(library.device);
-    library.device = 0;
-  }
+  // From here on no mix runs.
+  if (library.open) library.output->close();
+  library.open = false;
   for (SoundStream* stream : library.streams) destroy_stream(stream);
   library.streams.clear();
   for (auto& slot : library.mixer.channels) slot.store(nullptr);
   library.mixer.channel_count = 0;
   library.driver_names.clear();
-  if (library.sdl_audio_up) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    library.sdl_audio_up = false;
-  }
+  if (library.output != nullptr) library.output->release();
+  library.output = nullptr;
   library.rate = 0;
   succeed();
 }
@@ -199,7 +191,7 @@ bool sound_song_play(SoundSong* song) { return fail(SoundError::invalid_param); 
 bool sound_song_free(SoundSong* song) { return fail(SoundError::invalid_param); }
 
 SoundStream* sound_stream_open_memory(const unsigned char* data, uint32_t mode, uint32_t size) {
-  if (library.device == 0) {
+  if (!library.open) {
     fail(SoundError::not_initialised);
     return nullptr;
   }
@@ -209,7 +201,8 @@ SoundStream* sound_stream_open_memory(const unsigned char* data, uint32_t mode, 
   }
   SoundError error = SoundError::none;
   SoundStream* stream =
-      create_stream(data, size, library.rate, library.ring_frames, library.refill_interval_ms, &error);
+      create_stream(*library.decoder, data, size, library.rate, library.ring_frames, library.refill_interval_ms,
+                    &error);
   if (stream == nullptr) {
     fail(error);
     return nullptr;
@@ -242,8 +235,14 @@ int sound_stream_play(int channel, SoundStream* stream) {
 }
 
 uint32_t sound_stream_position_ms(const SoundStream* stream) {
-  if (stream == nullptr) return 0;
-  const uint64_t frames = stream->played_frames.load(std::memory_order_relaxed);
+  if (stream == nullptr || !library.open) return 0;
+  // What the listener has heard of the mix, less the mix before the stream's
+  // first frame, and never more than the stream has given to the mix (a
+  // decoder that fell behind left silence that was no part of the stream).
+  const uint64_t heard = library.output->frames_heard();
+  const int64_t start = stream->start_frame.load(std::memory_order_acquire);
+  if (start < 0 || heard <= static_cast<uint64_t>(start)) return 0;
+  const uint64_t frames = std::min<uint64_t>(heard - static_cast<uint64_t>(start), stream->ring.frames_read());
   return static_cast<uint32_t>(frames * 1000 / stream->rate);
 }
 

@@ -2,21 +2,24 @@
 // Morvane's sound library: plays compressed music streams from memory through
 // the machine's standard audio output.
 //
-// Output goes through SDL2 audio: the "drivers" of this library are the output
-// devices that SDL lists for its audio driver (the one named by SDL_AUDIODRIVER,
-// or SDL's own choice), in SDL's order. Streams are MPEG audio (MP3) decoded by
-// libmpg123 straight from the caller's bytes, which are never copied and must
-// stay valid until the stream is closed.
+// Output and decoding are backends (sound/output.h, sound/decoder.h), chosen
+// per platform (sound/backends.h). On Linux the output is SDL2 audio: the
+// "drivers" of this library are the output devices that SDL lists for its audio
+// driver (the one named by SDL_AUDIODRIVER, or SDL's own choice), in SDL's
+// order. Streams are MPEG audio (MP3) decoded (on Linux by libmpg123) straight
+// from the caller's bytes, which are never copied and must stay valid until the
+// stream is closed.
 //
 // Life of the library:
 //   configured  sound_set_buffer_size, sound_set_output, sound_driver_count,
 //               sound_driver_name and sound_set_driver may be called in any order
 //   initialised sound_init opened the output device; it runs from now on and
 //               plays silence until a stream is played on one of its channels
-//   closed      sound_close released the device, every open stream and SDL's
-//               audio subsystem; the settings are kept and sound_init may follow
+//   closed      sound_close released the device, every open stream and the
+//               output's audio system; the settings are kept and sound_init may
+//               follow
 // Every function is for one thread only (the program's main thread). The device
-// plays on SDL's audio thread and each stream is decoded on a thread of its own;
+// plays on the output's thread and each stream is decoded on a thread of its own;
 // neither ever calls back into the program, except a module song's sync
 // callback (and no module song can be loaded, see sound_song_load_memory).
 //
@@ -31,10 +34,10 @@ enum class SoundError : int {
   invalid_param,        // out-of-range value, null handle or data
   not_initialised,      // the call needs sound_init first
   already_initialised,  // sound_init twice without sound_close between
-  no_audio_driver,      // SDL's audio subsystem could not start (no such driver)
+  no_audio_driver,      // the output's audio system could not start (no such driver)
   device_open_failed,   // the chosen output device could not be opened
   unsupported_format,   // bytes no decoder of this library understands
-  decoder_failed,       // libmpg123 could not be set up
+  decoder_failed,       // the decoder could not be set up
   no_free_channel,      // every channel is busy, or the asked one is
   already_played,       // a stream plays once; it is playing or has been played
 };
@@ -46,7 +49,7 @@ constexpr uint32_t sound_mono = 0x20;           // one channel    } stream's own
 constexpr uint32_t sound_load_memory = 0x8000;  // the data argument is the bytes themselves
 
 // Output types of sound_set_output.
-constexpr int sound_output_standard = 1;  // this platform's standard audio output (SDL2 audio)
+constexpr int sound_output_standard = 1;  // this platform's standard audio output
 
 // Channels of sound_stream_play.
 constexpr int sound_any_channel = -1;
@@ -74,8 +77,8 @@ bool sound_set_buffer_size(int milliseconds);
 // Chooses the output; only sound_output_standard exists. False for any other.
 bool sound_set_output(int output);
 
-// The number of output devices the output offers, 0 or more. Starts SDL's audio
-// subsystem on first use, which then stays up until sound_close.
+// The number of output devices the output offers, 0 or more. Starts the
+// output's audio system on first use, which then stays up until sound_close.
 int sound_driver_count();
 
 // The name of device i, 0 <= i < sound_driver_count(); null for any other i.
@@ -97,7 +100,7 @@ bool sound_set_driver(int driver);
 // (with another device, or after the device became available).
 bool sound_init(int rate, int channels, uint32_t flags);
 
-// Releases every open stream, the device and SDL's audio subsystem. Stream
+// Releases every open stream, the device and the output's audio system. Stream
 // handles are invalid afterwards. Does nothing when nothing is open.
 void sound_close();
 
@@ -121,8 +124,8 @@ bool sound_song_free(SoundSong* song);
 
 // Opens a stream over `size` bytes at `data` (mode must hold sound_load_memory).
 // The bytes are decoded in place and must outlive the stream. The data's own
-// layout (rate, channels) decides the stream's format; libmpg123 converts it to
-// the mixing rate in stereo. The first buffer's worth is decoded here, so the
+// layout (rate, channels) decides the stream's format; the decoder converts it
+// to the mixing rate in stereo. The first buffer's worth is decoded here, so the
 // stream is ready to be heard at once. Needs sound_init. Null when the bytes are
 // not MPEG audio or the library is not initialised.
 SoundStream* sound_stream_open_memory(const unsigned char* data, uint32_t mode, uint32_t size);

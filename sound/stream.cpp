@@ -13,7 +13,7 @@ bool refill(SoundStream& stream) {
     int16_t* region = stream.ring.write_region(&space);
     if (space == 0) return false;
     uint32_t decoded = 0;
-    const DecodeStatus status = decode_frames(stream.decoder, region, space, &decoded);
+    const DecodeStatus status = stream.backend.read(stream.decoder, region, space, &decoded);
     stream.ring.commit_write(decoded);
     if (status == DecodeStatus::finished) {
       stream.decode_done.store(true, std::memory_order_release);
@@ -36,15 +36,12 @@ void run_decoder(SoundStream* stream, uint32_t refill_interval_ms) {
 
 }  // namespace
 
-SoundStream* create_stream(const unsigned char* data, uint32_t size, uint32_t rate, uint32_t ring_frames,
-                           uint32_t refill_interval_ms, SoundError* error) {
-  auto* stream = new SoundStream(ring_frames, rate);
-  bool setup_failed = false;
-  if (!open_memory_decoder(stream->decoder, data, size, rate, &setup_failed)) {
-    *error = setup_failed ? SoundError::decoder_failed : SoundError::unsupported_format;
-    delete stream;
-    return nullptr;
-  }
+SoundStream* create_stream(const SoundDecoder& decoder, const unsigned char* data, uint32_t size, uint32_t rate,
+                           uint32_t ring_frames, uint32_t refill_interval_ms, SoundError* error) {
+  void* opened = decoder.open(data, size, rate, error);
+  if (opened == nullptr) return nullptr;
+  auto* stream = new SoundStream(decoder, ring_frames, rate);
+  stream->decoder = opened;
   // The first buffer's worth now, so that playing starts with sound at once.
   refill(*stream);
   stream->decoder_thread = std::thread(run_decoder, stream, refill_interval_ms);
@@ -58,6 +55,6 @@ void destroy_stream(SoundStream* stream) {
   }
   stream->wake.notify_one();
   stream->decoder_thread.join();
-  close_memory_decoder(stream->decoder);
+  stream->backend.close(stream->decoder);
   delete stream;
 }

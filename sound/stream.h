@@ -1,7 +1,7 @@
 #pragma once
 // A stream of the sound library: its decoder over the caller's bytes, the ring
-// of decoded audio its decoder thread keeps full, and what the device's
-// callback publishes about its playback.
+// of decoded audio its decoder thread keeps full, and what the mixer publishes
+// about its playback.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -9,20 +9,22 @@
 #include <thread>
 
 #include "sound/frame_ring.h"
-#include "sound/memory_decoder.h"
+#include "sound/decoder.h"
 #include "sound/sound.h"
 
 enum class StreamState : int { ready, playing, ended };
 
 struct SoundStream {
-  SoundStream(uint32_t ring_frames, uint32_t mix_rate) : ring(ring_frames), rate(mix_rate) {}
+  SoundStream(const SoundDecoder& decoder_backend, uint32_t ring_frames, uint32_t mix_rate)
+      : backend(decoder_backend), ring(ring_frames), rate(mix_rate) {}
 
-  MemoryDecoder decoder;  // used by the decoder thread only, once it runs
+  const SoundDecoder& backend;
+  void* decoder = nullptr;  // used by the decoder thread only, once it runs
   FrameRing ring;         // decoder thread -> device callback
   const uint32_t rate;    // the mixing rate the decoder produces
 
   std::atomic<bool> decode_done{false};      // the ring holds the last of the stream
-  std::atomic<uint64_t> played_frames{0};    // frames the device has consumed
+  std::atomic<int64_t> start_frame{-1};      // mix frame of its first frame, -1 before
   std::atomic<StreamState> state{StreamState::ready};
   int channel = -1;                          // main thread's record of where it plays
 
@@ -34,8 +36,8 @@ struct SoundStream {
 
 // Opens the decoder, fills the ring and starts the decoder thread, which then
 // tops the ring up every `refill_interval_ms`. Null on failure, with *error set.
-SoundStream* create_stream(const unsigned char* data, uint32_t size, uint32_t rate, uint32_t ring_frames,
-                           uint32_t refill_interval_ms, SoundError* error);
+SoundStream* create_stream(const SoundDecoder& decoder, const unsigned char* data, uint32_t size, uint32_t rate,
+                           uint32_t ring_frames, uint32_t refill_interval_ms, SoundError* error);
 
 // Ends the decoder thread and frees the stream. The device must no longer see it.
 void destroy_stream(SoundStream* stream);

@@ -1,4 +1,4 @@
-#include "sound/memory_decoder.h"
+#include "sound/mpg123/mpg123_decoder.h"
 
 #include <mpg123.h>
 #include <sys/types.h>
@@ -7,6 +7,19 @@
 #include <mutex>
 
 namespace {
+
+// Where the decoder's reader stands in the caller's bytes.
+struct MemoryReader {
+  const unsigned char* data;
+  size_t size;
+  size_t offset;
+};
+
+struct Mpg123Decoder {
+  mpg123_handle* handle = nullptr;
+  MemoryReader reader{};  // libmpg123 keeps its address: the instance never moves
+  SoundFormat format{};
+};
 
 mpg123_ssize_t read_memory(void* handle, void* buffer, size_t bytes) {
   auto* reader = static_cast<MemoryReader*>(handle);
@@ -38,20 +51,27 @@ void init_library_once() {
   std::call_once(once, [] { mpg123_init(); });
 }
 
-}  // namespace
-
-bool open_memory_decoder(MemoryDecoder& decoder, const unsigned char* data, size_t size, long rate,
-                         bool* setup_failed) {
-  *setup_failed = false;
-  init_library_once();
-  int error = MPG123_OK;
-  mpg123_handle* handle = mpg123_new(nullptr, &error);
-  if (handle == nullptr) {
-    *setup_failed = true;
-    return false;
+void close_decoder(void* instance) {
+  auto* decoder = static_cast<Mpg123Decoder*>(instance);
+  if (decoder == nullptr) return;
+  if (decoder->handle != nullptr) {
+    mpg123_close(decoder->handle);
+    mpg123_delete(decoder->handle);
   }
-  decoder.handle = handle;
-  decoder.reader = MemoryReader{data, size, 0};
+  delete decoder;
+}
+
+void* open_decoder(const unsigned char* data, size_t size, long rate, SoundError* error) {
+  init_library_once();
+  int result = MPG123_OK;
+  mpg123_handle* handle = mpg123_new(nullptr, &result);
+  if (handle == nullptr) {
+    *error = SoundError::decoder_failed;
+    return nullptr;
+  }
+  auto* decoder = new Mpg123Decoder;
+  decoder->handle = handle;
+  decoder->reader = MemoryReader{data, size, 0};
   // Quiet: damaged or foreign bytes are reported through the result, not on stderr.
   // The only output format allowed is the mixer's, so libmpg123 itself converts
   // rate and channel count.
@@ -60,30 +80,38 @@ bool open_memory_decoder(MemoryDecoder& decoder, const unsigned char* data, size
       mpg123_format_none(handle) == MPG123_OK &&
       mpg123_format(handle, rate, MPG123_STEREO, MPG123_ENC_SIGNED_16) == MPG123_OK &&
       mpg123_replace_reader_handle(handle, read_memory, seek_memory, nullptr) == MPG123_OK &&
-      mpg123_open_handle(handle, &decoder.reader) == MPG123_OK;
+      mpg123_open_handle(handle, &decoder->reader) == MPG123_OK;
   if (!configured) {
-    *setup_failed = true;
-    close_memory_decoder(decoder);
-    return false;
+    *error = SoundError::decoder_failed;
+    close_decoder(decoder);
+    return nullptr;
   }
   long found_rate = 0;
   int channels = 0;
   int encoding = 0;
   if (mpg123_getformat(handle, &found_rate, &channels, &encoding) != MPG123_OK ||
       found_rate != rate || channels != MPG123_STEREO || encoding != MPG123_ENC_SIGNED_16) {
-    close_memory_decoder(decoder);
-    return false;
+    *error = SoundError::unsupported_format;
+    close_decoder(decoder);
+    return nullptr;
   }
-  return true;
+  mpg123_frameinfo info{};
+  if (mpg123_info(handle, &info) == MPG123_OK) {
+    decoder->format = SoundFormat{info.rate, info.mode == MPG123_M_MONO ? 1 : 2};
+  }
+  return decoder;
 }
 
-DecodeStatus decode_frames(MemoryDecoder& decoder, int16_t* out, uint32_t frames, uint32_t* decoded) {
+SoundFormat decoder_format(void* instance) { return static_cast<Mpg123Decoder*>(instance)->format; }
+
+DecodeStatus read_frames(void* instance, int16_t* out, uint32_t frames, uint32_t* decoded) {
+  auto* decoder = static_cast<Mpg123Decoder*>(instance);
   *decoded = 0;
   if (frames == 0) return DecodeStatus::more;
   // A few rounds at most: a round may only report the format or a skipped frame.
   for (int round = 0; round < 8 && *decoded < frames; ++round) {
     size_t bytes = 0;
-    const int result = mpg123_read(decoder.handle, out + static_cast<size_t>(*decoded) * 2,
+    const int result = mpg123_read(decoder->handle, out + static_cast<size_t>(*decoded) * 2,
                                    static_cast<size_t>(frames - *decoded) * 4, &bytes);
     *decoded += static_cast<uint32_t>(bytes / 4);
     if (result == MPG123_OK) {
@@ -96,9 +124,6 @@ DecodeStatus decode_frames(MemoryDecoder& decoder, int16_t* out, uint32_t frames
   return *decoded > 0 ? DecodeStatus::more : DecodeStatus::finished;
 }
 
-void close_memory_decoder(MemoryDecoder& decoder) {
-  if (decoder.handle == nullptr) return;
-  mpg123_close(decoder.handle);
-  mpg123_delete(decoder.handle);
-  decoder.handle = nullptr;
-}
+}  // namespace
+
+const SoundDecoder mpg123_memory_decoder = {"mpg123", open_decoder, decoder_format, read_frames, close_decoder};
