@@ -17,6 +17,7 @@ struct SoundLibrary {
   int buffer_ms = 200;
   int output_type = sound_output_standard;
   int driver = sound_default_driver;
+  std::string driver_name;                // the chosen device's name, to find it again
 
   const SoundOutput* output = nullptr;    // the output in use, from its first listing or init
   const SoundDecoder* decoder = nullptr;  // the decoder of the same set of backends
@@ -68,6 +69,26 @@ bool list_drivers() {
     library.driver_names.emplace_back(name != nullptr ? name : "");
   }
   return true;
+}
+
+constexpr int missing_device = -2;
+constexpr int no_audio_system = -3;
+
+// The index of the chosen device in the output's list, sound_default_driver
+// for the default one, missing_device, or no_audio_system when the output
+// cannot list its devices. The choice is kept across
+// sound_close, which forgets the list: the device is looked up by its name in
+// a new listing, since the list may have changed in between.
+int find_chosen_device() {
+  if (library.driver == sound_default_driver) return sound_default_driver;
+  const auto index = static_cast<size_t>(library.driver);
+  if (index < library.driver_names.size() && library.driver_names[index] == library.driver_name) {
+    return library.driver;
+  }
+  if (!list_drivers()) return no_audio_system;
+  const auto found = std::find(library.driver_names.begin(), library.driver_names.end(), library.driver_name);
+  if (found == library.driver_names.end()) return missing_device;
+  return static_cast<int>(found - library.driver_names.begin());
 }
 
 uint32_t largest_power_of_two_at_most(uint32_t value) {
@@ -122,6 +143,7 @@ bool sound_set_driver(int driver) {
     }
   }
   library.driver = driver;
+  library.driver_name = driver == sound_default_driver ? "" : library.driver_names[static_cast<size_t>(driver)];
   return succeed();
 }
 
@@ -132,9 +154,9 @@ bool sound_init(int rate, int channels, uint32_t flags) {
   }
   if (library.output == nullptr) choose_output();
   if (library.output == nullptr || library.decoder == nullptr) return fail(SoundError::no_audio_driver);
-  if (library.driver != sound_default_driver && library.driver >= static_cast<int>(library.driver_names.size())) {
-    return fail(SoundError::invalid_param);
-  }
+  const int device = find_chosen_device();
+  if (device == no_audio_system) return fail(SoundError::no_audio_driver);
+  if (device == missing_device) return fail(SoundError::device_open_failed);
 
   const uint32_t ring_frames = static_cast<uint32_t>(
       std::max<int64_t>(1, static_cast<int64_t>(rate) * library.buffer_ms / 1000));
@@ -148,7 +170,7 @@ bool sound_init(int rate, int channels, uint32_t flags) {
   library.mixer.frames_mixed.store(0);
 
   uint32_t obtained_period = period_frames;
-  const SoundError opened = library.output->open(library.driver, static_cast<uint32_t>(rate), period_frames,
+  const SoundError opened = library.output->open(device, static_cast<uint32_t>(rate), period_frames,
                                                  mix_channels, &library.mixer, &obtained_period);
   if (opened != SoundError::none) {
     library.mixer.channel_count = 0;

@@ -88,7 +88,10 @@ const char* sound_driver_name(int i);
 
 // Chooses the device that sound_init opens: an index of the device list, or
 // sound_default_driver (-1) for the system's default device. False, and the
-// choice is unchanged, for an index outside the list.
+// choice is unchanged, for an index outside the list. The choice is the
+// device itself: a sound_init after sound_close (which forgets the list) finds
+// it again by its name in a new listing, and fails with device_open_failed
+// when it is no longer there.
 bool sound_set_driver(int driver);
 
 // --- running ----------------------------------------------------------------

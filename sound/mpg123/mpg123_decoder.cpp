@@ -73,10 +73,13 @@ void* open_decoder(const unsigned char* data, size_t size, long rate, SoundError
   decoder->handle = handle;
   decoder->reader = MemoryReader{data, size, 0};
   // Quiet: damaged or foreign bytes are reported through the result, not on stderr.
+  // No resync limit: libmpg123 would otherwise give up after 1 KiB of damage
+  // and the rest of the music would be lost; it searches on to the next frame.
   // The only output format allowed is the mixer's, so libmpg123 itself converts
   // rate and channel count.
   const bool configured =
       mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0) == MPG123_OK &&
+      mpg123_param(handle, MPG123_RESYNC_LIMIT, -1, 0.0) == MPG123_OK &&
       mpg123_format_none(handle) == MPG123_OK &&
       mpg123_format(handle, rate, MPG123_STEREO, MPG123_ENC_SIGNED_16) == MPG123_OK &&
       mpg123_replace_reader_handle(handle, read_memory, seek_memory, nullptr) == MPG123_OK &&

@@ -48,6 +48,14 @@ std::vector<unsigned char> encode_tone_mp3(const ToneSpec& tone) {
   return mp3;
 }
 
+std::vector<unsigned char> with_junk_in_the_middle(const std::vector<unsigned char>& mp3, size_t junk_bytes) {
+  static const char pattern[] = "no audio here; ";  // no byte of it can start a frame header
+  std::vector<unsigned char> damaged(mp3.begin(), mp3.begin() + static_cast<long>(mp3.size() / 2));
+  for (size_t i = 0; i < junk_bytes; ++i) damaged.push_back(static_cast<unsigned char>(pattern[i % (sizeof pattern - 1)]));
+  damaged.insert(damaged.end(), mp3.begin() + static_cast<long>(mp3.size() / 2), mp3.end());
+  return damaged;
+}
+
 std::vector<int16_t> decode_reference(const std::vector<unsigned char>& mp3, long rate) {
   std::vector<int16_t> samples;
   mpg123_init();

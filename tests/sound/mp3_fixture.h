@@ -15,6 +15,10 @@ struct ToneSpec {
 // An MP3 (MPEG audio with a LAME tag) of a sine tone.
 std::vector<unsigned char> encode_tone_mp3(const ToneSpec& tone);
 
+// A copy of `mp3` with `junk_bytes` of bytes that are no MPEG audio inserted
+// at its middle: damage far longer than one frame.
+std::vector<unsigned char> with_junk_in_the_middle(const std::vector<unsigned char>& mp3, size_t junk_bytes);
+
 // libmpg123's decoding of `mp3` as interleaved 16-bit stereo at `rate` Hz,
 // reached by its feed interface (another path than the library's reader).
 std::vector<int16_t> decode_reference(const std::vector<unsigned char>& mp3, long rate);

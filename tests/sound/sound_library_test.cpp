@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <list>
 #include <chrono>
@@ -62,6 +63,7 @@ class SoundLibrary : public ::testing::Test {
   // An encoded tone that lives until after TearDown's close: a stream's bytes
   // must outlive the stream.
   const std::vector<unsigned char>& tone(const ToneSpec& wanted) { return tones_.emplace_back(encode_tone_mp3(wanted)); }
+  const std::vector<unsigned char>& keep(std::vector<unsigned char> bytes) { return tones_.emplace_back(std::move(bytes)); }
   std::string temp_file(const std::string& stem) {
     files_.push_back(unique_temp_path(stem));
     return files_.back();
@@ -471,6 +473,50 @@ TEST_F(SoundLibrary, ADeviceThatVanishesDuringPlaybackLeavesTheShowSilent) {
   EXPECT_EQ(last, later) << "the position still moves after the stream's length";
   EXPECT_TRUE(sound_stream_close(stream));
   sound_close();
+}
+
+// Damage in the middle of the music, far longer than one frame: the device
+// still receives the music after it, to the undamaged decoding's last sample.
+TEST_F(SoundLibrary, TheMusicAfterDamageStillPlays) {
+  const auto& clean = tone({mix_rate, 2, 2.0, 440.0});
+  const auto reference = decode_reference(clean, mix_rate);
+  const auto& damaged = keep(with_junk_in_the_middle(clean, 16384));
+  const std::string file = init_disk();
+  SoundStream* stream = sound_stream_open_memory(damaged.data(), 0x8029, static_cast<uint32_t>(damaged.size()));
+  ASSERT_NE(stream, nullptr);
+  ASSERT_GE(sound_stream_play(sound_any_channel, stream), 0);
+  // Played to its end: the position stops moving.
+  uint32_t last = 0;
+  for (int still = 0, rounds = 0; still < 40 && rounds < 1000; ++rounds) {
+    std::this_thread::sleep_for(milliseconds(10));
+    const uint32_t now = sound_stream_position_ms(stream);
+    still = now == last && now > 0 ? still + 1 : 0;
+    last = now;
+  }
+  const uint32_t full_ms = frames_to_ms(reference.size() / 2, mix_rate);
+  EXPECT_GE(last + 60, full_ms) << "the stream ended at " << last << " ms of " << full_ms;
+  sound_close();
+
+  const auto written = read_raw_samples(file);
+  const long tail = mix_rate;  // the last half second, in samples
+  const auto tail_begin = reference.end() - tail;
+  const auto found = std::search(written.begin(), written.end(), tail_begin, tail_begin + 64);
+  ASSERT_NE(found, written.end()) << "the music after the damage never reached the device";
+  ASSERT_GE(written.end() - found, tail);
+  EXPECT_TRUE(std::equal(tail_begin, reference.end(), found)) << "the end of the music differs";
+}
+
+// sound_close keeps the settings: the same device opens again.
+TEST_F(SoundLibrary, InitAfterCloseOpensTheChosenDeviceAgain) {
+  use_sdl_driver("dummy");
+  ASSERT_EQ(sound_driver_count(), 1);
+  ASSERT_TRUE(sound_set_driver(0));
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_TRUE(sound_init(mix_rate, 64, 0));
+    EXPECT_EQ(sound_last_error(), SoundError::none);
+    sound_close();
+  }
 }
 
 // Close ends every thread the library started (device and decoders) and the
