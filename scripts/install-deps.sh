@@ -8,8 +8,9 @@ packages=(
   build-essential cmake pkg-config git python3
   # display: OpenGL 1.1 + GLU from Mesa, freeglut for the window, OSMesa for offscreen rendering
   libgl-dev libglu1-mesa-dev freeglut3-dev libosmesa6-dev libgl1-mesa-dri
-  # sound: SDL2 for output and device lists, libmpg123 to decode, libmp3lame to encode the track
-  libsdl2-dev libmpg123-dev libmp3lame-dev
+  # sound: libpulse for sound servers, SDL2 for every other output, libmpg123 to decode,
+  # libmp3lame to encode the track; a PulseAudio daemon for the picture/sound sync test
+  libpulse-dev libsdl2-dev libmpg123-dev libmp3lame-dev pulseaudio
   # setup dialog and fonts
   libfltk1.3-dev fonts-liberation libfreetype-dev
   fonts-dosis fonts-ferrite-core fonts-eurofurence

@@ -71,6 +71,8 @@ bool list_drivers() {
   return true;
 }
 
+constexpr uint32_t pull_frames = 512;  // 11.6 ms at 44100 Hz
+
 constexpr int missing_device = -2;
 constexpr int no_audio_system = -3;
 
@@ -160,10 +162,11 @@ bool sound_init(int rate, int channels, uint32_t flags) {
 
   const uint32_t ring_frames = static_cast<uint32_t>(
       std::max<int64_t>(1, static_cast<int64_t>(rate) * library.buffer_ms / 1000));
-  // The device takes a quarter of the ring or less per pull, so a decoder that
-  // tops up between pulls keeps several of them in hand.
+  // Small pulls: an output that cannot tell its latency exactly errs by a
+  // pull at most. A quarter of the ring or less, so that a decoder that tops
+  // up between pulls keeps several of them in hand.
   const uint32_t period_frames =
-      std::clamp<uint32_t>(largest_power_of_two_at_most(ring_frames / 4), 64, 16384);
+      std::clamp<uint32_t>(largest_power_of_two_at_most(ring_frames / 4), 64, pull_frames);
 
   for (auto& slot : library.mixer.channels) slot.store(nullptr);
   library.mixer.channel_count = channels;
@@ -265,7 +268,10 @@ uint32_t sound_stream_position_ms(const SoundStream* stream) {
   const int64_t start = stream->start_frame.load(std::memory_order_acquire);
   if (start < 0 || heard <= static_cast<uint64_t>(start)) return 0;
   const uint64_t frames = std::min<uint64_t>(heard - static_cast<uint64_t>(start), stream->ring.frames_read());
-  return static_cast<uint32_t>(frames * 1000 / stream->rate);
+  // Whole milliseconds, except that the first frame heard already counts as
+  // one: a caller that waits for a non-zero position learns the moment the
+  // stream is first heard, not a millisecond later.
+  return std::max<uint32_t>(frames > 0 ? 1 : 0, static_cast<uint32_t>(frames * 1000 / stream->rate));
 }
 
 bool sound_stream_close(SoundStream* stream) {

@@ -139,11 +139,14 @@ SoundStream* sound_stream_open_memory(const unsigned char* data, uint32_t mode, 
 // played (it plays once, and its channel is free again when it has ended).
 int sound_stream_play(int channel, SoundStream* stream);
 
-// Milliseconds of the stream's audio that the device has consumed: 0 until
-// playback has begun, then advancing with the device in steps of the device's
-// buffer, up to the stream's length when it has ended. 0 for a null stream.
-// If the device goes away during playback the position keeps the device's
-// pace or stops, and nothing else happens.
+// Milliseconds of the stream's audio that the listener has heard: what has
+// left the device (with a sound server: the server and its sink, their
+// latency counted), not what was handed to it. 0 until the stream's first
+// frame is heard, then at least 1 (so the first non-zero position is the
+// moment the stream is first heard), whole milliseconds from there, up to the
+// stream's length when it has ended. 0 for a null stream. If the device goes
+// away during playback the position keeps the device's pace or stops, and
+// nothing else happens.
 uint32_t sound_stream_position_ms(const SoundStream* stream);
 
 // Stops the stream if it plays, ends its decoder and frees it. False for null.

@@ -2,7 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -15,9 +17,15 @@ struct SdlOutput {
 
   SoundMixFunction mix = nullptr;
   void* mix_user = nullptr;
-  // Written by SDL's audio thread only.
-  std::atomic<uint64_t> frames_handed{0};   // every frame given to SDL
-  std::atomic<uint64_t> frames_before{0};   // those given before the pull under way
+  uint32_t rate = 0;
+  uint32_t period = 0;                       // frames of one pull
+  // Written by SDL's audio thread only: a pull's start and the frames given to
+  // SDL before it, published together (the count last, odd while writing).
+  std::atomic<uint32_t> pull_version{0};
+  std::atomic<uint64_t> frames_before{0};
+  std::atomic<int64_t> pull_start_ns{0};
+  uint64_t frames_handed = 0;               // SDL's thread only
+  uint64_t last_heard = 0;                  // main thread only
 };
 
 SdlOutput output;
@@ -32,13 +40,22 @@ bool start_audio() {
   return true;
 }
 
+int64_t monotonic_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 void pull(void*, Uint8* bytes, int length) {
   const uint32_t frames = static_cast<uint32_t>(length) / 4;
-  const uint64_t handed = output.frames_handed.load(std::memory_order_relaxed);
-  // SDL asks for more once its device has consumed what it was given before.
-  output.frames_before.store(handed, std::memory_order_relaxed);
+  // SDL asks for more when its device is about to run out of what it was
+  // given before: one pull's worth still waits in the driver.
+  output.pull_version.fetch_add(1, std::memory_order_acq_rel);
+  output.frames_before.store(output.frames_handed, std::memory_order_relaxed);
+  output.pull_start_ns.store(monotonic_ns(), std::memory_order_relaxed);
+  output.pull_version.fetch_add(1, std::memory_order_release);
   output.mix(output.mix_user, reinterpret_cast<int16_t*>(bytes), frames);
-  output.frames_handed.store(handed + frames, std::memory_order_relaxed);
+  output.frames_handed += frames;
 }
 
 bool available() { return true; }
@@ -69,8 +86,11 @@ SoundError open(int device, uint32_t rate, uint32_t period_frames, SoundMixFunct
   }
   output.mix = mix;
   output.mix_user = user;
-  output.frames_handed.store(0);
+  output.rate = rate;
+  output.frames_handed = 0;
   output.frames_before.store(0);
+  output.pull_start_ns.store(0);
+  output.last_heard = 0;
 
   SDL_AudioSpec wanted{};
   wanted.freq = static_cast<int>(rate);
@@ -84,12 +104,34 @@ SoundError open(int device, uint32_t rate, uint32_t period_frames, SoundMixFunct
   const SDL_AudioDeviceID opened = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
   if (opened == 0) return SoundError::device_open_failed;
   output.device = opened;
+  output.period = obtained.samples;
   *obtained_period_frames = obtained.samples;
   SDL_PauseAudioDevice(opened, 0);
   return SoundError::none;
 }
 
-uint64_t frames_heard() { return output.frames_before.load(std::memory_order_relaxed); }
+// SDL tells no latency: the heard frames are those handed over before the
+// last pull less the one pull's worth that waits in the driver, advancing with
+// the clock since that pull began (by one pull's worth at most, which is when
+// the next pull is due).
+uint64_t frames_heard() {
+  uint64_t before = 0;
+  int64_t start_ns = 0;
+  for (;;) {
+    const uint32_t version = output.pull_version.load(std::memory_order_acquire);
+    before = output.frames_before.load(std::memory_order_relaxed);
+    start_ns = output.pull_start_ns.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (version % 2 == 0 && output.pull_version.load(std::memory_order_relaxed) == version) break;
+  }
+  if (before == 0) return output.last_heard;  // the first pull's sound is not out yet
+  const int64_t since_ns = std::max<int64_t>(0, monotonic_ns() - start_ns);
+  const uint64_t played_since =
+      std::min<uint64_t>(output.period, static_cast<uint64_t>(since_ns) * output.rate / 1000000000);
+  const uint64_t heard = before - std::min<uint64_t>(before, output.period) + played_since;
+  if (heard > output.last_heard) output.last_heard = heard;
+  return output.last_heard;
+}
 
 void close() {
   if (output.device == 0) return;

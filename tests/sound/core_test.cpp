@@ -180,7 +180,9 @@ TEST_F(SoundCore, InitAfterCloseKeepsTheSettings) {
     EXPECT_EQ(sound_init(mix_rate, 64, 0), c.opens);
     EXPECT_EQ(sound_last_error(), c.opens ? SoundError::none : SoundError::device_open_failed);
     EXPECT_EQ(fakes[0].opened_device, c.device);
-    if (c.opens) EXPECT_EQ(fakes[0].period, period) << "the buffer size was not kept";
+    if (c.opens) {
+      EXPECT_EQ(fakes[0].period, period) << "the buffer size was not kept";
+    }
     sound_close();
   }
   // A failed init leaves the library configured: the default device opens.
@@ -217,7 +219,7 @@ TEST_F(SoundCore, PositionIsTheHeardPartOfTheStream) {
     uint64_t heard;
     uint32_t position_ms;
   };
-  for (const Case& c : {Case{0, 0}, Case{1000, 0}, Case{1044, 0}, Case{1045, 1}, Case{1000 + 441, 10},
+  for (const Case& c : {Case{0, 0}, Case{1000, 0}, Case{1001, 1}, Case{1044, 1}, Case{1045, 1}, Case{1000 + 89, 2}, Case{1000 + 441, 10},
                         Case{1000 + 2048, 46}, Case{1000 + 2048 + 4410, 46}}) {
     out.heard = c.heard;
     EXPECT_EQ(sound_stream_position_ms(stream), c.position_ms) << "heard " << c.heard;

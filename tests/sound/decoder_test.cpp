@@ -84,6 +84,6 @@ TEST_P(Decoder, RefusesBytesThatAreNoMpegAudio) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ThisBuild, Decoder, ::testing::Values(&mpg123_memory_decoder),
-                         [](const auto& info) { return std::string(info.param->name); });
+                         [](const auto& param_info) { return std::string(param_info.param->name); });
 
 }  // namespace

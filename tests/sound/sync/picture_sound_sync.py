@@ -1,0 +1,295 @@
+#!/usr/bin/env python3
+"""Picture and sound in step on a real sound server.
+
+Starts a private sound server with a null sink (PulseAudio, or PipeWire with
+its PulseAudio service), records the sink's monitor with the moment each frame
+left the sink on the monotonic clock (monitor_recorder), runs the demo through
+its setup dialog in a 640 x 480 window with a preloaded probe that notes when
+the picture clock started (clock_start_probe), and measures how far the sound
+of show time 0 (the music's first frame) was from the picture clock's start.
+The recording must hold the music bit for bit; the offset must stay within
+the limit (+ means the sound came later than the picture).
+
+Prints one line per run: "offset_ms SERVER VALUE". Exit code 77 (skip) only
+when the asked server cannot start on this machine, with the reason.
+"""
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app"))
+import end_to_end as e2e  # noqa: E402  (the dialog driver of the program's end-to-end test)
+
+SKIP = 77
+RATE = 44100
+SINK = "sync_sink"
+SINK_DESCRIPTION = "Sync test sink"
+
+
+class Unavailable(Exception):
+    """The server cannot run here; the reason says why."""
+
+
+def wait_for(condition, timeout, what):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise e2e.Failure(f"{what} within {timeout} s")
+        time.sleep(0.05)
+
+
+def stop(process, sig=signal.SIGTERM):
+    if process is not None and process.poll() is None:
+        process.send_signal(sig)
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+class PulseAudioServer:
+    """pulseaudio of our own: no configuration read (-n), a null sink at the
+    mixing rate and a native socket in our folder; also as root."""
+    name = "pulseaudio"
+
+    def __init__(self, folder):
+        if shutil.which("pulseaudio") is None:
+            raise Unavailable("no pulseaudio program (package pulseaudio)")
+        self.folder = folder
+        self.socket = os.path.join(folder, "native")
+        env = dict(os.environ, HOME=folder, XDG_RUNTIME_DIR=folder, XDG_CONFIG_HOME=folder)
+        self.log = open(os.path.join(folder, "pulseaudio.log"), "wb")
+        self.process = subprocess.Popen(
+            ["pulseaudio", "--system=false", "--exit-idle-time=-1", "-n", "--daemonize=no",
+             "--use-pid-file=false", "--log-target=stderr",
+             "-L", f"module-null-sink sink_name={SINK} rate={RATE} format=s16le channels=2 "
+                   f"sink_properties=\"device.description='{SINK_DESCRIPTION}'\"",
+             "-L", f"module-native-protocol-unix socket={self.socket} auth-anonymous=1"],
+            env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        try:
+            wait_for(lambda: os.path.exists(self.socket) or self.process.poll() is not None, 15,
+                     "the server's socket")
+        except e2e.Failure:
+            self.stop()
+            raise
+        if self.process.poll() is not None:
+            raise e2e.Failure("pulseaudio ended at once: " + open(self.log.name, "rb").read().decode(errors="replace"))
+        self.client_env = {"PULSE_SERVER": "unix:" + self.socket}
+
+    def stop(self):
+        stop(self.process)
+        self.log.close()
+
+
+class PipeWireServer:
+    """PipeWire with wireplumber and pipewire-pulse on a private D-Bus session
+    bus, a null sink at the mixing rate, the PulseAudio service's socket in
+    our folder."""
+    name = "pipewire"
+
+    def __init__(self, folder):
+        for program in ("pipewire", "pipewire-pulse", "wireplumber", "dbus-daemon"):
+            if shutil.which(program) is None:
+                raise Unavailable(f"no {program} program")
+        self.folder = folder
+        self.processes = []
+        config = os.path.join(folder, "config")
+        os.makedirs(os.path.join(config, "pipewire", "pipewire.conf.d"))
+        with open(os.path.join(config, "pipewire", "pipewire.conf.d", "sync-sink.conf"), "w") as f:
+            f.write(f"""context.objects = [
+  {{ factory = adapter
+    args = {{ factory.name = support.null-audio-sink node.name = "{SINK}"
+             node.description = "{SINK_DESCRIPTION}" media.class = Audio/Sink
+             audio.rate = {RATE} audio.channels = 2 audio.position = [ FL FR ]
+             monitor.channel-volumes = true }} }}
+]
+""")
+        runtime = os.path.join(folder, "run")
+        os.makedirs(runtime, mode=0o700)
+        self.socket = os.path.join(runtime, "pulse", "native")
+        env = dict(os.environ, HOME=folder, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=config,
+                   XDG_STATE_HOME=os.path.join(folder, "state"), PIPEWIRE_RUNTIME_DIR=runtime)
+        env.pop("PULSE_SERVER", None)
+        self.log = open(os.path.join(folder, "pipewire.log"), "wb")
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1", "--nopidfile"],
+                               env=env, stdout=subprocess.PIPE, stderr=self.log, text=True)
+        self.processes.append(bus)
+        address = bus.stdout.readline().strip()
+        if not address:
+            self.stop()
+            raise Unavailable("dbus-daemon gave no session bus")
+        env["DBUS_SESSION_BUS_ADDRESS"] = address
+        for program in ("pipewire", "wireplumber", "pipewire-pulse"):
+            self.processes.append(subprocess.Popen([program], env=env, stdout=self.log, stderr=subprocess.STDOUT))
+            time.sleep(0.3)
+        try:
+            wait_for(lambda: os.path.exists(self.socket) or any(p.poll() is not None for p in self.processes), 15,
+                     "pipewire-pulse's socket")
+        except e2e.Failure:
+            self.stop()
+            raise Unavailable("pipewire-pulse made no socket: " + self.log_text()) from None
+        ended = [p.args[0] for p in self.processes if p.poll() is not None]
+        if ended:
+            self.stop()
+            raise Unavailable(f"{', '.join(ended)} ended at once: " + self.log_text())
+        self.client_env = {"PULSE_SERVER": "unix:" + self.socket}
+
+    def log_text(self):
+        self.log.flush()
+        return open(self.log.name, "rb").read().decode(errors="replace")[-2000:]
+
+    def stop(self):
+        for process in reversed(self.processes):
+            stop(process)
+        self.log.close()
+
+
+SERVERS = {"pulseaudio": PulseAudioServer, "pipewire": PipeWireServer}
+
+
+def read_values(path):
+    values = {}
+    for line in open(path):
+        key, _, value = line.partition(" ")
+        values[key] = int(value)
+    return values
+
+
+def read_estimates(path):
+    estimates = []
+    for line in open(path):
+        key, frames, ns = line.split()
+        if key == "estimate":
+            estimates.append((int(frames), int(ns)))
+    return estimates
+
+
+def first_sound(data):
+    """The index of the first frame that is not silent."""
+    for i in range(0, len(data) - 3, 4):
+        if data[i:i + 4] != b"\0\0\0\0":
+            return i // 4
+    return None
+
+
+def measure(args, server, scratch, run):
+    """One run of the demo through its dialog; the offset in ms."""
+    recording = os.path.join(scratch, f"monitor{run}.raw")
+    timing = os.path.join(scratch, f"monitor{run}.txt")
+    clock = os.path.join(scratch, f"clock{run}.txt")
+    client_env = dict(os.environ, **server.client_env)
+    recorder = subprocess.Popen([args.recorder, SINK + ".monitor", recording, timing], env=client_env,
+                                stdout=subprocess.PIPE, text=True)
+    x_server = None
+    try:
+        if recorder.stdout.readline().strip() != "recording":
+            raise e2e.Failure("the recorder did not start")
+        x_server = e2e.XServer()
+        session = e2e.Session(args, x_server, scratch)
+        dialog = session.open_dialog(LD_PRELOAD=args.probe, MORVANE_CLOCK_PROBE_OUT=clock, **server.client_env)
+        try:
+            session.click(dialog.window, *dialog.centre_of(e2e.R640, dx=7))
+            session.click(dialog.window, *dialog.centre_of(e2e.FULLSCREEN, dx=7))
+            session.click(dialog.window, *dialog.centre_of(e2e.OK))
+            show = session.wait_window("MORVANE::ZELTAK", timeout=30)
+            _x, _y, width, height = session.geometry(show)
+            e2e.check((width, height) == (640, 480), f"the show runs in a 640 x 480 window ({width} x {height})")
+            wait_for(lambda: os.path.exists(clock), 15, "the picture clock's start")
+            time.sleep(1.5)  # the music's first moments reach the sink
+            session.key(show, "q", 320, 240)
+            code = e2e.wait_exit(session, dialog.process, 15)
+            e2e.check(code == 0, f"q ends the program with exit code 0 (got {code})")
+            e2e.check("snd err" not in dialog.output(), "the sound server took the music")
+        finally:
+            e2e.stop(dialog.process)
+    finally:
+        if x_server is not None:
+            x_server.stop()
+        stop(recorder)
+    e2e.check(recorder.returncode == 0 and os.path.exists(recording), "the recorder wrote its recording")
+
+    reference = open(args.reference, "rb").read()
+    heard = open(recording, "rb").read()
+    music_start = first_sound(reference)
+    probe = reference[music_start * 4:(music_start + 512) * 4]
+    found = heard.find(probe)
+    while found >= 0 and found % 4 != 0:
+        found = heard.find(probe, found + 1)
+    if found < 0:
+        start = first_sound(heard)
+        raise e2e.Failure(f"the music's first sound is not in the recording ({len(heard) // 4} frames, "
+                          f"first sound at {start}; the program said: {dialog.output().strip()!r})")
+    e2e.check(True, "the music's first sound is in the recording")
+    frame = found // 4 - music_start  # the recording's frame of the music's frame 0
+    length = min(len(reference) // 4, len(heard) // 4 - frame, RATE)
+    played = heard[frame * 4:(frame + length) * 4]
+    if played != reference[:length * 4]:
+        differ = next(i for i in range(0, len(played), 4) if played[i:i + 4] != reference[i:i + 4]) // 4
+        silent = played[differ * 4:(differ + 64) * 4] == bytes(256)
+        raise e2e.Failure(f"the sink's sound departs from the music at its frame {differ}"
+                          f"{' with silence (an underrun)' if silent else ''}")
+    e2e.check(length >= RATE // 2, f"the sink played the music bit for bit ({length} frames compared)")
+
+    # The server's account of the recording's timing around the music's start.
+    nearby = sorted(ns for frames, ns in read_estimates(timing) if abs(frames - frame) <= RATE)
+    e2e.check(len(nearby) >= 10, f"{len(nearby)} timing updates of the recording around the music's start")
+    frame0_ns = nearby[len(nearby) // 2]
+    clock_start_ns = read_values(clock)["clock_start_ns"]
+    sound_ns = frame0_ns + frame * 1_000_000_000 // RATE
+    return (sound_ns - clock_start_ns) / 1e6
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--template", required=True)
+    parser.add_argument("--recorder", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--decoder", required=True, help="decode_music, the library's decoding of the music")
+    parser.add_argument("--music", required=True, help="the music asset (MP3)")
+    parser.add_argument("--server", choices=sorted(SERVERS), default="pulseaudio")
+    parser.add_argument("--runs", type=int, default=1)
+    parser.add_argument("--limit-ms", type=float, default=10.0)
+    parser.add_argument("--shots", default=None)
+    args = parser.parse_args()
+    # SDL's variable would choose SDL's output instead of the server's.
+    os.environ.pop("SDL_AUDIODRIVER", None)
+    scratch = tempfile.mkdtemp(prefix="morvane-sync-")
+    args.shots = args.shots or scratch
+    os.makedirs(args.shots, exist_ok=True)
+    server = None
+    try:
+        try:
+            server = SERVERS[args.server](scratch)
+        except Unavailable as reason:
+            print(f"skipped: {args.server} cannot start here: {reason}", flush=True)
+            return SKIP
+        args.reference = os.path.join(scratch, "music.raw")
+        subprocess.run([args.decoder, args.music, args.reference], check=True)
+        offsets = []
+        for run in range(args.runs):
+            offset = measure(args, server, scratch, run)
+            print(f"offset_ms {server.name} {offset:+.2f}", flush=True)
+            offsets.append(offset)
+        worst = max(offsets, key=abs)
+        e2e.check(abs(worst) <= args.limit_ms,
+                  f"the sound of show time 0 left the sink within ±{args.limit_ms:g} ms of the picture "
+                  f"clock's start ({worst:+.2f} ms)")
+        return 0
+    except e2e.Failure as failure:
+        print("FAILED:", failure, flush=True)
+        return 1
+    finally:
+        if server is not None:
+            server.stop()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
