@@ -9,8 +9,10 @@ packages=(
   # display: OpenGL 1.1 + GLU from Mesa, freeglut for the window, OSMesa for offscreen rendering
   libgl-dev libglu1-mesa-dev freeglut3-dev libosmesa6-dev libgl1-mesa-dri
   # sound: libpulse for sound servers, SDL2 for every other output, libmpg123 to decode,
-  # libmp3lame to encode the track; a PulseAudio daemon for the picture/sound sync test
-  libpulse-dev libsdl2-dev libmpg123-dev libmp3lame-dev pulseaudio
+  # libmp3lame to encode the track; PulseAudio and PipeWire (with its PulseAudio service and
+  # session bus) for the picture/sound sync test
+  libpulse-dev libsdl2-dev libmpg123-dev libmp3lame-dev
+  pulseaudio pipewire pipewire-pulse wireplumber dbus
   # setup dialog and fonts
   libfltk1.3-dev fonts-liberation libfreetype-dev
   fonts-dosis fonts-ferrite-core fonts-eurofurence

@@ -19,12 +19,22 @@ constexpr pa_usec_t answer_timeout_usec = 2 * PA_USEC_PER_SEC;
 // does not depend on it: the server's latency is counted.
 constexpr uint32_t queued_pulls = 8;
 
-// The server's last account of the stream's playback, taken when it came in.
+// What the server's accounts of the playback say about it.
 struct PlaybackSnapshot {
-  int64_t taken_ns = 0;        // our monotonic clock then
-  int64_t played_usec = 0;     // the stream time the sink was playing then
-  bool playing = false;        // the sink was taking from the stream
+  bool playing = false;     // the sink takes from the stream and has begun to play it
+  int64_t start_ns = 0;     // playing: when, on our monotonic clock, it played stream time 0
+  int64_t played_usec = 0;  // not playing: the stream time where it stands
 };
+
+// A server that works in cycles (PipeWire) counts a whole cycle as taken when
+// the cycle begins, so single accounts run up to a cycle ahead: the start
+// time they imply is too early by up to a cycle, never later than the truth.
+// The latest start implied by the accounts of the last half second is the
+// best estimate (measured: within 1.5 ms of the sound on PulseAudio and on
+// PipeWire; their median, or a lower percentile, came out up to 5 ms early
+// on PipeWire).
+constexpr int recent_accounts = 64;
+constexpr int64_t recent_window_ns = 500000000;
 
 struct PulseOutput {
   pa_threaded_mainloop* loop = nullptr;  // non-null while connected
@@ -38,6 +48,11 @@ struct PulseOutput {
   uint32_t rate = 0;
   bool update_pending = false;  // a timing update is on its way (loop's thread)
   std::atomic<uint64_t> frames_written{0};  // written by the loop's thread
+
+  int64_t implied_starts[recent_accounts] = {};  // loop's thread: start implied by each account
+  int64_t taken_at[recent_accounts] = {};        // and when the account came in
+  int accounts = 0;                              // how many of the slots hold one
+  int next_account = 0;
 
   std::mutex snapshot_lock;     // loop's thread writes, main thread reads
   PlaybackSnapshot snapshot;
@@ -143,19 +158,31 @@ void on_timing_update(pa_stream* stream, void*) {
   output.update_pending = false;
   const pa_timing_info* timing = pa_stream_get_timing_info(stream);
   if (timing == nullptr || timing->read_index_corrupt) return;
-  PlaybackSnapshot taken;
-  taken.taken_ns = monotonic_ns();
-  taken.playing = timing->playing != 0;
+  const int64_t now_ns = monotonic_ns();
   const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
   const auto read_usec = static_cast<int64_t>(
       pa_bytes_to_usec(static_cast<uint64_t>(std::max<int64_t>(0, timing->read_index)), spec));
   int64_t played = read_usec - static_cast<int64_t>(timing->sink_usec);
-  if (taken.playing) {
+  PlaybackSnapshot taken;
+  taken.playing = timing->playing != 0 && played > 0;
+  if (!taken.playing) {
+    output.accounts = 0;  // a new start: the old accounts say nothing about it
+    taken.played_usec = std::max<int64_t>(0, played);
+  } else {
     timeval now{};
     pa_gettimeofday(&now);
     played += static_cast<int64_t>(pa_timeval_diff(&now, &timing->timestamp));
+    output.implied_starts[output.next_account] = now_ns - played * 1000;
+    output.taken_at[output.next_account] = now_ns;
+    output.next_account = (output.next_account + 1) % recent_accounts;
+    output.accounts = std::min(output.accounts + 1, recent_accounts);
+    taken.start_ns = now_ns - played * 1000;
+    for (int i = 0; i < output.accounts; ++i) {
+      if (now_ns - output.taken_at[i] <= recent_window_ns) {
+        taken.start_ns = std::max(taken.start_ns, output.implied_starts[i]);
+      }
+    }
   }
-  taken.played_usec = std::max<int64_t>(0, played);
   std::lock_guard<std::mutex> hold(output.snapshot_lock);
   output.snapshot = taken;
 }
@@ -243,6 +270,7 @@ SoundError open(int device, uint32_t rate, uint32_t period_frames, SoundMixFunct
   output.update_pending = false;
   output.frames_written.store(0);
   output.snapshot = PlaybackSnapshot{};
+  output.accounts = 0;
 
   const pa_sample_spec spec{PA_SAMPLE_S16NE, rate, 2};
   pa_buffer_attr attributes{};
@@ -290,8 +318,8 @@ uint64_t frames_heard() {
     std::lock_guard<std::mutex> hold(output.snapshot_lock);
     taken = output.snapshot;
   }
-  int64_t played_usec = taken.played_usec;
-  if (taken.playing) played_usec += (monotonic_ns() - taken.taken_ns) / 1000;
+  const int64_t played_usec =
+      taken.playing ? std::max<int64_t>(0, (monotonic_ns() - taken.start_ns) / 1000) : taken.played_usec;
   const uint64_t frames =
       std::min<uint64_t>(written, static_cast<uint64_t>(played_usec) * output.rate / PA_USEC_PER_SEC);
   if (frames > output.last_heard) output.last_heard = frames;

@@ -83,6 +83,8 @@ void on_read(pa_stream* stream, size_t, void*) {
       recorder.samples.insert(recorder.samples.end(), from, from + bytes);
     } else {
       recorder.samples.insert(recorder.samples.end(), bytes, 0);  // a hole: silence
+      std::fprintf(stderr, "monitor_recorder: a hole of %zu frames at frame %zu\n", bytes / 4,
+                   recorder.samples.size() / 4 - bytes / 4);
     }
     pa_stream_drop(stream);
   }

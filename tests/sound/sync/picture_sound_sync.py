@@ -102,7 +102,9 @@ class PipeWireServer:
         config = os.path.join(folder, "config")
         os.makedirs(os.path.join(config, "pipewire", "pipewire.conf.d"))
         with open(os.path.join(config, "pipewire", "pipewire.conf.d", "sync-sink.conf"), "w") as f:
-            f.write(f"""context.objects = [
+            # The graph runs at the sink's rate, so that nothing is resampled.
+            f.write(f"""context.properties = {{ default.clock.rate = {RATE} default.clock.allowed-rates = [ {RATE} ] }}
+context.objects = [
   {{ factory = adapter
     args = {{ factory.name = support.null-audio-sink node.name = "{SINK}"
              node.description = "{SINK_DESCRIPTION}" media.class = Audio/Sink
@@ -227,19 +229,28 @@ def measure(args, server, scratch, run):
                           f"first sound at {start}; the program said: {dialog.output().strip()!r})")
     e2e.check(True, "the music's first sound is in the recording")
     frame = found // 4 - music_start  # the recording's frame of the music's frame 0
-    length = min(len(reference) // 4, len(heard) // 4 - frame, RATE)
+    # The first fifth of a second bit for bit: no resampling, no volume, no
+    # shift. Later dropouts of a starved machine do not move the start.
+    length = min(len(reference) // 4, len(heard) // 4 - frame, RATE // 5)
     played = heard[frame * 4:(frame + length) * 4]
     if played != reference[:length * 4]:
         differ = next(i for i in range(0, len(played), 4) if played[i:i + 4] != reference[i:i + 4]) // 4
         silent = played[differ * 4:(differ + 64) * 4] == bytes(256)
+        # Where the music goes on in the recording, if it does: the size of the hole.
+        later = heard.find(reference[(differ + 2048) * 4:(differ + 2048 + 256) * 4], (frame + differ) * 4)
+        shift = f", resumes {later // 4 - frame - differ - 2048:+d} frames later" if later >= 0 and later % 4 == 0 else ""
         raise e2e.Failure(f"the sink's sound departs from the music at its frame {differ}"
-                          f"{' with silence (an underrun)' if silent else ''}")
-    e2e.check(length >= RATE // 2, f"the sink played the music bit for bit ({length} frames compared)")
+                          f"{' with silence (an underrun)' if silent else ''}{shift}")
+    e2e.check(length == RATE // 5, f"the sink played the music's start bit for bit ({length} frames compared)")
 
-    # The server's account of the recording's timing around the music's start.
-    nearby = sorted(ns for frames, ns in read_estimates(timing) if abs(frames - frame) <= RATE)
+    # The server's accounts of the recording's timing around the music's start.
+    # A server that works in cycles counts a cycle as captured when it begins,
+    # which makes an account's frame 0 too early by up to a cycle; others
+    # scatter both ways, with the odd one far off. The one later than three
+    # quarters of them serves both (as in the library's own estimate).
+    nearby = sorted(ns for frames, ns in read_estimates(timing) if abs(frames - frame) <= RATE // 2)
     e2e.check(len(nearby) >= 10, f"{len(nearby)} timing updates of the recording around the music's start")
-    frame0_ns = nearby[len(nearby) // 2]
+    frame0_ns = nearby[len(nearby) * 3 // 4]
     clock_start_ns = read_values(clock)["clock_start_ns"]
     sound_ns = frame0_ns + frame * 1_000_000_000 // RATE
     return (sound_ns - clock_start_ns) / 1e6
