@@ -19,7 +19,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 build=${BUILD_DIR:-build}
-cmake --build "$build" -j2 --target morvane monitor_recorder clock_start_probe decode_music >&2
+cmake --build "$build" -j2 --target morvane monitor_recorder clock_start_probe decode_music list_devices >&2
 assets=$build/assets
 
 echo "| server | runs | median offset | spread (min … max) | every run |"
@@ -30,7 +30,8 @@ for server in pulseaudio pipewire; do
     --program "$build/app/morvane" --template "$assets/102.dlg" \
     --recorder "$build/tests/sound/sync/monitor_recorder" \
     --probe "$build/tests/sound/sync/libclock_start_probe.so" \
-    --decoder "$build/tests/sound/sync/decode_music" --music "$assets/138.mp3")
+    --decoder "$build/tests/sound/sync/decode_music" --music "$assets/138.mp3" \
+    --list-devices "$build/tests/sound/sync/list_devices")
   code=$?
   set -e
   if [ $code -eq 77 ]; then

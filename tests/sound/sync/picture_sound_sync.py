@@ -22,6 +22,7 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # no caches in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app"))
 import end_to_end as e2e  # noqa: E402  (the dialog driver of the program's end-to-end test)
 
@@ -180,6 +181,26 @@ def first_sound(data):
     return None
 
 
+def list_devices(args, **env):
+    result = subprocess.run([args.list_devices], env=dict(os.environ, **env), capture_output=True, text=True,
+                            timeout=30)
+    return result.returncode, result.stdout.splitlines()
+
+
+def check_device_lists(args, server):
+    """The dialog's device list: the server's sinks by their descriptions when a
+    server answers; SDL's devices when SDL_AUDIODRIVER asks for SDL or no
+    server answers."""
+    code, names = list_devices(args, **server.client_env)
+    e2e.check(code == 0 and names == [SINK_DESCRIPTION],
+              f"with the server the devices are its sinks' descriptions ({names})")
+    code, names = list_devices(args, SDL_AUDIODRIVER="dummy", **server.client_env)
+    e2e.check(code == 0 and len(names) == 1 and names != [SINK_DESCRIPTION],
+              f"SDL_AUDIODRIVER=dummy lists SDL's dummy device instead ({names})")
+    code, names = list_devices(args, SDL_AUDIODRIVER="disk", PULSE_SERVER="unix:/nonexistent/native")
+    e2e.check(code == 0 and SINK_DESCRIPTION not in names, f"with no server SDL lists its devices ({names})")
+
+
 def measure(args, server, scratch, run):
     """One run of the demo through its dialog; the offset in ms."""
     recording = os.path.join(scratch, f"monitor{run}.raw")
@@ -264,6 +285,7 @@ def main():
     parser.add_argument("--probe", required=True)
     parser.add_argument("--decoder", required=True, help="decode_music, the library's decoding of the music")
     parser.add_argument("--music", required=True, help="the music asset (MP3)")
+    parser.add_argument("--list-devices", required=True, help="list_devices, the library's device list")
     parser.add_argument("--server", choices=sorted(SERVERS), default="pulseaudio")
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--limit-ms", type=float, default=10.0)
@@ -281,6 +303,7 @@ def main():
         except Unavailable as reason:
             print(f"skipped: {args.server} cannot start here: {reason}", flush=True)
             return SKIP
+        check_device_lists(args, server)
         args.reference = os.path.join(scratch, "music.raw")
         subprocess.run([args.decoder, args.music, args.reference], check=True)
         offsets = []
