@@ -90,8 +90,23 @@ bool context_settled() {
   return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
 }
 
+void close_stream() {
+  // Unhooked first: once the lock is given back no mix call can come.
+  pa_stream_set_write_callback(output.stream, nullptr, nullptr);
+  pa_stream_set_latency_update_callback(output.stream, nullptr, nullptr);
+  pa_stream_set_state_callback(output.stream, nullptr, nullptr);
+  pa_stream_disconnect(output.stream);
+  pa_stream_unref(output.stream);
+  output.stream = nullptr;
+}
+
 void disconnect() {
   if (output.loop == nullptr) return;
+  if (output.stream != nullptr) {  // the server went away under an open stream
+    pa_threaded_mainloop_lock(output.loop);
+    close_stream();
+    pa_threaded_mainloop_unlock(output.loop);
+  }
   pa_threaded_mainloop_stop(output.loop);
   if (output.context != nullptr) {
     pa_context_disconnect(output.context);
@@ -243,16 +258,6 @@ int device_count() {
 const char* device_name(int i) {
   if (i < 0 || i >= static_cast<int>(output.descriptions.size())) return nullptr;
   return output.descriptions[static_cast<size_t>(i)].c_str();
-}
-
-void close_stream() {
-  // Unhooked first: once the lock is given back no mix call can come.
-  pa_stream_set_write_callback(output.stream, nullptr, nullptr);
-  pa_stream_set_latency_update_callback(output.stream, nullptr, nullptr);
-  pa_stream_set_state_callback(output.stream, nullptr, nullptr);
-  pa_stream_disconnect(output.stream);
-  pa_stream_unref(output.stream);
-  output.stream = nullptr;
 }
 
 SoundError open(int device, uint32_t rate, uint32_t period_frames, SoundMixFunction mix, void* user,
