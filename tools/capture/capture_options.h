@@ -21,6 +21,7 @@ struct CaptureOptions {
   std::string output;     // video file or PNG file; empty before defaults are applied
   std::string png_dir;    // png_sequence only
   bool quiet = false;
+  bool replace = false;   // png_sequence only: old frames and WAV in png_dir go first
 };
 
 enum class ParseOutcome { run, help, error };
@@ -38,4 +39,7 @@ const char* capture_usage();
 
 constexpr int max_capture_fps = 240;
 constexpr int max_capture_side = 8192;
+// The embedded music's sample rate (the music is made at 44.1 kHz): limits that
+// depend on the track's length are checked with it before anything is drawn.
+constexpr uint32_t capture_sample_rate = 44100;
 constexpr uint32_t max_capture_ms = 24u * 3600u * 1000u;

@@ -1,8 +1,47 @@
 #pragma once
 // The show's music decoded to 16-bit stereo PCM, for the capture's sound track.
+#include <mpg123.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The embedded music decoded a piece at a time with libmpg123, so a sound
+// track of any length costs no more memory than one piece. Mono streams come
+// out as stereo.
+class MusicStream {
+ public:
+  MusicStream() = default;
+  MusicStream(const MusicStream&) = delete;
+  MusicStream& operator=(const MusicStream&) = delete;
+  ~MusicStream();
+
+  // Starts decoding an MPEG audio stream held in memory; the bytes must stay
+  // where they are. False with `error` set when they do not decode.
+  bool open(const unsigned char* data, uint32_t size, std::string& error);
+  uint32_t sample_rate() const { return sample_rate_; }
+  // The next `count` stereo frames into `out` (interleaved, room for count * 2
+  // samples); past the music's end the track goes on in silence, as the show
+  // does. False with `error` set when the stream stops decoding.
+  bool read(int16_t* out, uint64_t count, std::string& error);
+  // Frames of music (not silence) read so far, and whether the music is over.
+  uint64_t music_frames() const { return music_frames_; }
+  bool ended() const { return ended_; }
+
+  // Where the decoder reads the bytes; public only for the reader callbacks.
+  struct Source {
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    size_t position = 0;
+  };
+
+ private:
+  mpg123_handle* handle_ = nullptr;
+  Source source_;
+  uint32_t sample_rate_ = 0;
+  uint64_t music_frames_ = 0;
+  bool ended_ = false;
+};
 
 struct MusicPcm {
   uint32_t sample_rate = 0;
@@ -10,12 +49,11 @@ struct MusicPcm {
   uint64_t frames() const { return samples.size() / 2; }
 };
 
-// Decodes an MPEG audio stream held in memory (the embedded music) with
-// libmpg123. Mono streams come out as stereo. False with `error` set when the
-// bytes do not decode.
+// The whole stream decoded into memory (about 150 MB for the show's music):
+// for checks that compare a capture's sound with the music. False with `error`
+// set when the bytes do not decode.
 bool decode_music(const unsigned char* data, uint32_t size, MusicPcm& pcm, std::string& error);
 
 // `count` stereo frames of the music from frame `first` on, into `out`
-// (interleaved); past the music's end the track goes on in silence, as the
-// show does.
+// (interleaved); past the music's end the track goes on in silence.
 void music_slice(const MusicPcm& pcm, uint64_t first, uint64_t count, std::vector<int16_t>& out);
