@@ -281,7 +281,9 @@ TEST(CaptureFailures, LeaveWhatTheUserHadAndNoTemporaryFile) {
       left.erase(want);
     }
     for (const auto& [name, kind] : left) ADD_FAILURE() << "missing: " << name;
-    if (c.more_frames) EXPECT_GE(frames, 3u) << "frames written before the signal";
+    if (c.more_frames) {
+      EXPECT_GE(frames, 3u) << "frames written before the signal";
+    }
     EXPECT_TRUE(fs::is_empty(tmp)) << "left behind in TMPDIR";
   }
 }
