@@ -48,14 +48,13 @@ TEST(MusicPcm, AStreamReadInPiecesIsTheWholeTrackThenSilence) {
   ASSERT_TRUE(decode_music(music.data, music.size, whole, error)) << error;
   MusicStream stream;
   ASSERT_TRUE(stream.open(music.data, music.size, error)) << error;
-  EXPECT_EQ(stream.sample_rate(), whole.sample_rate);
   std::vector<int16_t> piece;
   uint64_t at = 0;
   const uint64_t sizes[] = {1, 1151, 1152, 7, 100000};
   for (int i = 0; at < whole.frames() + 5000; ++i) {
     const uint64_t n = sizes[i % 5];
     piece.assign(n * 2, 12345);
-    ASSERT_TRUE(stream.read(piece.data(), n, error)) << error;
+    stream.read(piece.data(), n);
     std::vector<int16_t> expected;
     music_slice(whole, at, n, expected);
     ASSERT_EQ(piece, expected) << "frames " << at << " to " << at + n;

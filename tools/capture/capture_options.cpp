@@ -1,6 +1,7 @@
 #include "tools/capture/capture_options.h"
 
 #include "tools/capture/frame_clock.h"
+#include "tools/capture/music_pcm.h"
 #include "tools/capture/wav_file.h"
 
 #include <cctype>

@@ -39,7 +39,4 @@ const char* capture_usage();
 
 constexpr int max_capture_fps = 240;
 constexpr int max_capture_side = 8192;
-// The embedded music's sample rate (the music is made at 44.1 kHz): limits that
-// depend on the track's length are checked with it before anything is drawn.
-constexpr uint32_t capture_sample_rate = 44100;
 constexpr uint32_t max_capture_ms = 24u * 3600u * 1000u;

@@ -62,28 +62,27 @@ bool open_music_at(uint64_t first, uint32_t fps, MusicStream& music) {
     return false;
   }
   static int16_t skipped[2 * 8192];
-  for (uint64_t left = audio_frame_at_video_frame(first, fps, music.sample_rate()); left > 0;) {
+  for (uint64_t left = audio_frame_at_video_frame(first, fps, capture_sample_rate); left > 0;) {
     const uint64_t n = left < 8192 ? left : 8192;
-    if (!music.read(skipped, n, error)) {
-      fail(error);
-      return false;
-    }
+    music.read(skipped, n);
     left -= n;
   }
   return true;
 }
 
 // Audio frames under video frames [first, end).
-uint64_t track_frames(uint64_t first, uint64_t end, uint32_t fps, uint32_t sample_rate) {
-  return audio_frame_at_video_frame(end, fps, sample_rate) -
-         audio_frame_at_video_frame(first, fps, sample_rate);
+uint64_t track_frames(uint64_t first, uint64_t end, uint32_t fps) {
+  return audio_frame_at_video_frame(end, fps, capture_sample_rate) -
+         audio_frame_at_video_frame(first, fps, capture_sample_rate);
 }
 
-// Pieces of the music for a writer; false (and the writer gives up) on a
-// decoding error or once the capture is asked to stop.
-auto music_fill(MusicStream& music, std::string& error) {
-  return [&music, &error](int16_t* out, uint64_t count) {
-    return stop_signal == 0 && music.read(out, count, error);
+// Pieces of the music for a writer; false (and the writer gives up) once the
+// capture is asked to stop.
+auto music_fill(MusicStream& music) {
+  return [&music](int16_t* out, uint64_t count) {
+    if (stop_signal != 0) return false;
+    music.read(out, count);
+    return true;
   };
 }
 
@@ -204,13 +203,11 @@ int capture_png_sequence(const CaptureOptions& options) {
       fail(error);
       return 1;
     }
-    std::string music_error;
-    const bool written =
-        write_wav(wav.path(), track_frames(first, end, options.fps, music.sample_rate()), 2,
-                  music.sample_rate(), music_fill(music, music_error), error);
+    const bool written = write_wav(wav.path(), track_frames(first, end, options.fps), 2,
+                                   capture_sample_rate, music_fill(music), error);
     if (stop_signal != 0) return stopped_status();
     if (!written || !wav.commit(error)) {
-      fail(music_error.empty() ? error : music_error);
+      fail(error);
       return 1;
     }
   }
@@ -264,19 +261,18 @@ int capture_video(const CaptureOptions& options) {
   const uint64_t first = first_frame_at_or_after(options.from_ms, options.fps);
   const uint64_t end = first_frame_at_or_after(options.to_ms, options.fps);
   MusicStream music;  // read by the encoder's sound-track thread: outlives `encoder`
-  std::string music_error;
   if (!open_music_at(first, options.fps, music)) return 1;
   if (!open_renderer(options)) return 1;
 
   settings.width = options.width;
   settings.height = options.height;
   settings.fps = options.fps;
-  settings.sample_rate = music.sample_rate();
+  settings.sample_rate = capture_sample_rate;
   settings.output = output.path();
   std::vector<uint8_t> rgb(static_cast<size_t>(options.width) * options.height * 3);
   FfmpegPipe encoder;
-  if (!encoder.start(settings, track_frames(first, end, options.fps, music.sample_rate()),
-                     music_fill(music, music_error), error)) {
+  if (!encoder.start(settings, track_frames(first, end, options.fps), music_fill(music),
+                     error)) {
     fail(error);
     return 1;
   }
@@ -293,8 +289,8 @@ int capture_video(const CaptureOptions& options) {
   const bool encoded = encoder.finish(error);
   if (!options.quiet && !encoded) std::fputc('\n', stderr);
   if (stop_signal != 0) return stopped_status();  // while ffmpeg was finishing
-  if (!music_error.empty() || !encoded || !done) {
-    fail(!music_error.empty() ? music_error : !encoded ? error : "ffmpeg stopped taking frames");
+  if (!encoded || !done) {
+    fail(!encoded ? error : "ffmpeg stopped taking frames");
     return 1;
   }
   if (!output.commit(error)) {

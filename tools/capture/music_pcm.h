@@ -1,14 +1,16 @@
 #pragma once
 // The show's music decoded to 16-bit stereo PCM, for the capture's sound track.
-#include <mpg123.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// The embedded music decoded a piece at a time with libmpg123, so a sound
-// track of any length costs no more memory than one piece. Mono streams come
-// out as stereo.
+// The rate the show mixes at and the capture's sound track has. Limits that
+// depend on the track's length are checked with it before anything is drawn.
+constexpr uint32_t capture_sample_rate = 44100;
+
+// The embedded music decoded a piece at a time by the sound library's own
+// decoder, as the show plays it (damage skipped, the rest still heard), so a
+// sound track of any length costs no more memory than one piece.
 class MusicStream {
  public:
   MusicStream() = default;
@@ -16,29 +18,20 @@ class MusicStream {
   MusicStream& operator=(const MusicStream&) = delete;
   ~MusicStream();
 
-  // Starts decoding an MPEG audio stream held in memory; the bytes must stay
-  // where they are. False with `error` set when they do not decode.
+  // Starts decoding an MPEG audio stream held in memory to stereo at
+  // capture_sample_rate; the bytes must stay where they are. False with
+  // `error` set when they hold no audio.
   bool open(const unsigned char* data, uint32_t size, std::string& error);
-  uint32_t sample_rate() const { return sample_rate_; }
   // The next `count` stereo frames into `out` (interleaved, room for count * 2
   // samples); past the music's end the track goes on in silence, as the show
-  // does. False with `error` set when the stream stops decoding.
-  bool read(int16_t* out, uint64_t count, std::string& error);
+  // does.
+  void read(int16_t* out, uint64_t count);
   // Frames of music (not silence) read so far, and whether the music is over.
   uint64_t music_frames() const { return music_frames_; }
   bool ended() const { return ended_; }
 
-  // Where the decoder reads the bytes; public only for the reader callbacks.
-  struct Source {
-    const unsigned char* data = nullptr;
-    size_t size = 0;
-    size_t position = 0;
-  };
-
  private:
-  mpg123_handle* handle_ = nullptr;
-  Source source_;
-  uint32_t sample_rate_ = 0;
+  void* decoder_ = nullptr;
   uint64_t music_frames_ = 0;
   bool ended_ = false;
 };
