@@ -40,10 +40,19 @@ void catch_stop_signals() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-int stopped_status() { return 128 + stop_signal; }
-
 void fail(const std::string& message) {
   std::fprintf(stderr, "morvane-capture: %s\n", message.c_str());
+}
+
+// Says what a stopped capture leaves and gives its exit status.
+int stopped(const std::string& what_stays, bool quiet) {
+  if (!quiet) std::fputc('\n', stderr);  // past the progress line
+  fail("stopped by signal " + std::to_string(stop_signal) + "; " + what_stays);
+  return 128 + stop_signal;
+}
+
+std::string left_as_it_was(const std::string& path) {
+  return path + " is as it was before (no file, or the old one)";
 }
 
 bool open_renderer(const CaptureOptions& options) {
@@ -129,14 +138,14 @@ int capture_single_frame(const CaptureOptions& options) {
   const uint64_t before = first_frame_at_or_after(options.frame_ms, options.fps);
   ProgressBar progress(before + 1, before + 1, options.quiet);
   if (!render_frames(0, before, options.fps, progress, [](uint64_t) { return true; })) {
-    return stopped_status();
+    return stopped(left_as_it_was(options.output), options.quiet);
   }
   offscreen_render_at(options.frame_ms);
   if (!offscreen_write_png(output.path().c_str())) {
     fail("cannot write " + options.output);
     return 1;
   }
-  if (stop_signal != 0) return stopped_status();
+  if (stop_signal != 0) return stopped(left_as_it_was(options.output), options.quiet);
   if (!output.commit(error)) {
     fail(error);
     return 1;
@@ -205,7 +214,7 @@ int capture_png_sequence(const CaptureOptions& options) {
     }
     const bool written = write_wav(wav.path(), track_frames(first, end, options.fps), 2,
                                    capture_sample_rate, music_fill(music), error);
-    if (stop_signal != 0) return stopped_status();
+    if (stop_signal != 0) return stopped("no frame was written", options.quiet);
     if (!written || !wav.commit(error)) {
       fail(error);
       return 1;
@@ -227,9 +236,7 @@ int capture_png_sequence(const CaptureOptions& options) {
   if (!done) {
     if (stop_signal == 0) return 1;
     // The frames written so far are whole pictures the user may want: they stay.
-    if (!options.quiet) std::fputc('\n', stderr);
-    fail("stopped; the frames written so far stay in " + options.png_dir);
-    return stopped_status();
+    return stopped("the frames written so far stay in " + options.png_dir, options.quiet);
   }
   progress.finish();
   if (!options.quiet) {
@@ -284,13 +291,17 @@ int capture_video(const CaptureOptions& options) {
   // Ctrl-C reaches ffmpeg too, which may stop reading first: still an interruption.
   if (stop_signal != 0) {
     encoder.abort();
-    return stopped_status();
+    return stopped(left_as_it_was(options.output), options.quiet);
   }
   const bool encoded = encoder.finish(error);
   if (!options.quiet && !encoded) std::fputc('\n', stderr);
-  if (stop_signal != 0) return stopped_status();  // while ffmpeg was finishing
+  if (stop_signal != 0) {  // while ffmpeg was finishing
+    return stopped(left_as_it_was(options.output), options.quiet);
+  }
   if (!encoded || !done) {
-    fail(!encoded ? error : "ffmpeg stopped taking frames");
+    // ffmpeg's own messages name the temporary file, which is gone now.
+    fail((!encoded ? error : std::string("ffmpeg stopped taking frames")) + "; " +
+         left_as_it_was(options.output));
     return 1;
   }
   if (!output.commit(error)) {
