@@ -5,21 +5,48 @@
 # setup dialog appears, "MORVANE" opens the show, q ends it with exit code 0.
 # Needs root (chroot) and the network to Debian's archive. Not part of the tests.
 #
-#   sudo bash scripts/package_check.sh [ROOT_DIR]    (default /tmp/morvane-deb12)
+#   sudo bash scripts/package_check.sh [--keep]
+#
+# The tree is made fresh in a new folder from mktemp on every run and removed
+# at the end (--keep leaves it and says where). A tree this run did not make
+# is never used: root would run whatever had been planted in it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root_dir=${1:-/tmp/morvane-deb12}
+keep=0
+case ${1:-} in
+  --keep) keep=1 ;;
+  '') ;;
+  *) echo "usage: sudo bash scripts/package_check.sh [--keep]" >&2; exit 2 ;;
+esac
+if [ "$(id -u)" -ne 0 ]; then
+  echo "package_check.sh: needs root (debootstrap, mount, chroot)" >&2
+  exit 1
+fi
 
 bash scripts/build.sh >/dev/null
 (cd build && cpack >/dev/null)
-deb=$(ls build/morvane_*_amd64.deb | tail -n 1)
+debs=(build/morvane_*_amd64.deb)
+[ -e "${debs[-1]}" ] || { echo "package_check.sh: cpack made no .deb" >&2; exit 1; }
+deb=${debs[-1]}
 
 command -v debootstrap >/dev/null || apt-get install -y -qq debootstrap >/dev/null
-if [ ! -x "$root_dir/bin/bash" ]; then
-  debootstrap --variant=minbase bookworm "$root_dir" http://deb.debian.org/debian >/dev/null
-fi
-mountpoint -q "$root_dir/proc" || mount -t proc proc "$root_dir/proc"
-trap 'umount "$root_dir/proc" 2>/dev/null || true' EXIT
+root_dir=$(mktemp -d -t morvane-deb12.XXXXXX)
+# The tree's / inside the chroot: apt's own user must be able to pass through it.
+chmod 0755 "$root_dir"
+cleanup() {
+  umount "$root_dir/proc" 2>/dev/null || true
+  if [ "$keep" -eq 1 ]; then
+    echo "package_check.sh: the tree stays in $root_dir" >&2
+  elif ! mountpoint -q "$root_dir/proc"; then
+    # --one-file-system: never into anything still mounted below the tree.
+    rm -rf --one-file-system "$root_dir"
+  else
+    echo "package_check.sh: $root_dir/proc is still mounted; the tree stays" >&2
+  fi
+}
+trap cleanup EXIT
+debootstrap --variant=minbase bookworm "$root_dir" http://deb.debian.org/debian >/dev/null
+mount -t proc proc "$root_dir/proc"
 cp "$deb" "$root_dir/root/morvane.deb"
 chroot "$root_dir" /bin/bash -c 'export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq && apt-get install -y -qq /root/morvane.deb xvfb xauth xdotool >/dev/null'
@@ -27,11 +54,16 @@ chroot "$root_dir" /bin/bash -c 'export DEBIAN_FRONTEND=noninteractive
 cat >"$root_dir/root/try.sh" <<'TRY'
 #!/bin/bash
 set -u
-export SDL_AUDIODRIVER=dummy DISPLAY=:77
-Xvfb :77 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+export SDL_AUDIODRIVER=dummy
+# The X server picks a free display itself: the chroot shares the machine's
+# abstract sockets, where a fixed number may be taken.
+rm -f /root/display
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>/root/display >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb' EXIT
-sleep 2
+for _ in $(seq 50); do [ -s /root/display ] && break; sleep 0.1; done
+[ -s /root/display ] || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=:$(head -n 1 /root/display)
 for f in /usr/bin/morvane /usr/bin/morvane-capture /usr/share/applications/morvane.desktop \
          /usr/share/icons/hicolor/32x32/apps/morvane.png; do
   [ -e "$f" ] || { echo "missing $f"; exit 1; }

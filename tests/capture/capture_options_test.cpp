@@ -63,6 +63,24 @@ TEST(CaptureOptions, FrameAndPngSequenceChooseTheirModes) {
   EXPECT_EQ(options.to_ms, 2000u);
 }
 
+TEST(CaptureOptions, TheShortestRangesThatHoldAFrameAreTaken) {
+  CaptureOptions options;
+  std::string error;
+  // 0.5 s at 2 fps holds frame 1 at 500 ms exactly.
+  EXPECT_EQ(parse({"--from", "0.5", "--to", "0.501", "--fps", "2"}, options, error),
+            ParseOutcome::run)
+      << error;
+  EXPECT_EQ(parse({"--from", "0.001", "--to", "1.001", "--fps", "1"}, options, error),
+            ParseOutcome::run)
+      << error;
+  // The longest PNG sequence whose music still fits a WAV file, and a video of a whole day.
+  EXPECT_EQ(parse({"--to", "405:00", "--png-sequence", "d", "--replace"}, options, error),
+            ParseOutcome::run)
+      << error;
+  EXPECT_TRUE(options.replace);
+  EXPECT_EQ(parse({"--to", "1440:00"}, options, error), ParseOutcome::run) << error;
+}
+
 TEST(CaptureOptions, HelpWinsWherever) {
   CaptureOptions options;
   std::string error;
@@ -103,6 +121,17 @@ TEST(CaptureOptions, RefusesBadCommandLinesWithAReason) {
       {{"--png-sequence", ""}, "needs a directory"},
       {{"--output="}, "needs a file name"},
       {{"--quiet=yes"}, "takes no value"},
+      {{"--replace=yes", "--png-sequence", "d"}, "takes no value"},
+      {{"--replace"}, "--replace belongs to --png-sequence"},
+      {{"--replace", "--frame", "3"}, "--replace belongs to --png-sequence"},
+      // Ranges that hold no frame at their rate.
+      {{"--from", "0.001", "--to", "0.002", "--fps", "1"}, "no frame falls between"},
+      {{"--from", "0.5", "--to", "0.999", "--fps", "1"}, "no frame falls between"},
+      {{"--from", "1.001", "--to", "1.004", "--fps", "240", "--png-sequence", "d"},
+       "no frame falls between"},
+      // A WAV file holds about 6 hours 45 minutes of the track.
+      {{"--to", "406:00", "--png-sequence", "d"}, "at most 405 minutes"},
+      {{"--from", "1:00", "--to", "1440:00", "--png-sequence", "d"}, "at most 405 minutes"},
   };
   for (const BadCase& c : cases) {
     CaptureOptions options;

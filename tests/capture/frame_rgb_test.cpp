@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -64,8 +65,8 @@ TEST(EncoderArguments, RawRgbFramesInH264AndAacOut) {
   s.width = 320;
   s.height = 240;
   s.fps = 25;
-  s.audio_wav = "/tmp/t.wav";
-  s.output = "out.mp4";
+  s.sample_rate = 44100;
+  s.output = "-clip:1.mp4";
   const std::vector<std::string> args = encoder_arguments(s);
   auto after = [&](const std::string& flag) {
     for (size_t i = 0; i + 1 < args.size(); ++i) {
@@ -74,7 +75,8 @@ TEST(EncoderArguments, RawRgbFramesInH264AndAacOut) {
     return std::string("<missing>");
   };
   EXPECT_EQ(args.front(), "/usr/bin/ffmpeg");
-  EXPECT_EQ(args.back(), "out.mp4");
+  // A plain file to ffmpeg, neither an option nor a protocol.
+  EXPECT_EQ(args.back(), "file:-clip:1.mp4");
   EXPECT_EQ(after("-pix_fmt"), "rgb24");  // the input's, which comes first
   EXPECT_EQ(after("-video_size"), "320x240");
   EXPECT_EQ(after("-framerate"), "25");
@@ -84,6 +86,12 @@ TEST(EncoderArguments, RawRgbFramesInH264AndAacOut) {
   for (const std::string& a : args) inputs += a == "-i";
   EXPECT_EQ(inputs, 2);
   EXPECT_EQ(after("-i"), "pipe:0");
+  // The sound track: raw 16-bit stereo on the second pipe.
+  const auto audio = std::find(args.begin(), args.end(), "pipe:3");
+  ASSERT_NE(audio, args.end());
+  const std::vector<std::string> before_audio(audio - 7, audio + 1);
+  EXPECT_EQ(before_audio, (std::vector<std::string>{"-f", "s16le", "-ar", "44100", "-ac", "2",
+                                                    "-i", "pipe:3"}));
 }
 
 }  // namespace

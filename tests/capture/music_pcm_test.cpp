@@ -1,6 +1,7 @@
 #include "tools/capture/music_pcm.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -36,6 +37,31 @@ TEST(MusicPcm, BytesThatAreNoMp3AreRefused) {
   EXPECT_FALSE(decode_music(noise.data(), static_cast<uint32_t>(noise.size()), pcm, error));
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(decode_music(nullptr, 0, pcm, error));
+}
+
+// The capture reads the music a piece at a time, in pieces of any size: the
+// samples must be those of one decoding of the whole track, then silence.
+TEST(MusicPcm, AStreamReadInPiecesIsTheWholeTrackThenSilence) {
+  const AssetBytes music = find_asset(asset_music);
+  MusicPcm whole;
+  std::string error;
+  ASSERT_TRUE(decode_music(music.data, music.size, whole, error)) << error;
+  MusicStream stream;
+  ASSERT_TRUE(stream.open(music.data, music.size, error)) << error;
+  std::vector<int16_t> piece;
+  uint64_t at = 0;
+  const uint64_t sizes[] = {1, 1151, 1152, 7, 100000};
+  for (int i = 0; at < whole.frames() + 5000; ++i) {
+    const uint64_t n = sizes[i % 5];
+    piece.assign(n * 2, 12345);
+    stream.read(piece.data(), n);
+    std::vector<int16_t> expected;
+    music_slice(whole, at, n, expected);
+    ASSERT_EQ(piece, expected) << "frames " << at << " to " << at + n;
+    at += n;
+  }
+  EXPECT_TRUE(stream.ended());
+  EXPECT_EQ(stream.music_frames(), whole.frames());
 }
 
 TEST(MusicPcm, SlicesPastTheEndGoOnInSilence) {
@@ -82,6 +108,49 @@ TEST(WavFile, WritesACanonicalPcmHeaderAndTheSamples) {
   EXPECT_EQ(b[44], 0x02);  // little-endian samples
   EXPECT_EQ(b[45], 0x01);
   std::remove(path.c_str());
+}
+
+TEST(WavFile, ALongTrackIsWrittenFromPiecesInOrder) {
+  const std::string path = testing::TempDir() + "wav_file_pieces_test.wav";
+  // More frames than one piece of the writer, a count that is no multiple of it.
+  constexpr uint64_t frames = 20000;
+  uint64_t next = 0;
+  std::string error;
+  ASSERT_TRUE(write_wav(
+      path, frames, 2, 44100,
+      [&](int16_t* out, uint64_t count) {
+        for (uint64_t i = 0; i < count; ++i, ++next) {
+          out[2 * i] = static_cast<int16_t>(next);
+          out[2 * i + 1] = static_cast<int16_t>(-static_cast<int64_t>(next));
+        }
+        return true;
+      },
+      error))
+      << error;
+  EXPECT_EQ(next, frames);
+  const std::vector<unsigned char> b = read_all(path);
+  ASSERT_EQ(b.size(), 44u + frames * 4);
+  EXPECT_EQ(le32(b, 40), frames * 4);
+  for (uint64_t i = 0; i < frames; i += 997) {
+    const int16_t left = static_cast<int16_t>(b[44 + i * 4] | b[45 + i * 4] << 8);
+    const int16_t right = static_cast<int16_t>(b[46 + i * 4] | b[47 + i * 4] << 8);
+    EXPECT_EQ(left, static_cast<int16_t>(i));
+    EXPECT_EQ(right, static_cast<int16_t>(-static_cast<int64_t>(i)));
+  }
+  std::remove(path.c_str());
+}
+
+TEST(WavFile, RefusesATrackTooLongForItsSizeFieldsBeforeWriting) {
+  const std::string path = testing::TempDir() + "wav_file_too_long_test.wav";
+  std::remove(path.c_str());
+  bool asked = false;
+  std::string error;
+  EXPECT_FALSE(write_wav(
+      path, max_wav_frames(2) + 1, 2, 44100,
+      [&](int16_t*, uint64_t) { return asked = true; }, error));
+  EXPECT_NE(error.find("too long"), std::string::npos) << error;
+  EXPECT_FALSE(asked);
+  EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
 
 TEST(WavFile, ReportsAPathThatCannotBeWritten) {

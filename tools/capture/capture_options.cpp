@@ -1,5 +1,9 @@
 #include "tools/capture/capture_options.h"
 
+#include "tools/capture/frame_clock.h"
+#include "tools/capture/music_pcm.h"
+#include "tools/capture/wav_file.h"
+
 #include <cctype>
 #include <cstdlib>
 
@@ -31,7 +35,7 @@ bool parse_size(const std::string& text, int& width, int& height) {
 }
 
 struct RawOptions {
-  bool from = false, to = false, frame = false, png = false, output = false;
+  bool from = false, to = false, frame = false, png = false, output = false, replace = false;
 };
 
 }  // namespace
@@ -96,6 +100,15 @@ ParseOutcome parse_capture_options(int argc, const char* const* argv, CaptureOpt
         return ParseOutcome::error;
       }
       options.quiet = true;
+      continue;
+    }
+    if (arg == "--replace") {
+      if (has_inline_value) {
+        error = "option '--replace' takes no value";
+        return ParseOutcome::error;
+      }
+      options.replace = true;
+      seen.replace = true;
       continue;
     }
     const bool takes_value = arg == "--from" || arg == "--to" || arg == "--frame" ||
@@ -173,6 +186,10 @@ ParseOutcome parse_capture_options(int argc, const char* const* argv, CaptureOpt
     error = "--png-sequence writes into its directory; leave out --output";
     return ParseOutcome::error;
   }
+  if (seen.replace && !seen.png) {
+    error = "--replace belongs to --png-sequence (a video or PNG file named by --output is replaced)";
+    return ParseOutcome::error;
+  }
   if (seen.frame) {
     options.mode = CaptureMode::single_frame;
     if (options.output.empty()) options.output = "morvane-frame.png";
@@ -182,8 +199,24 @@ ParseOutcome parse_capture_options(int argc, const char* const* argv, CaptureOpt
     error = "--from must come before --to";
     return ParseOutcome::error;
   }
+  const uint64_t first = first_frame_at_or_after(options.from_ms, options.fps);
+  const uint64_t end = first_frame_at_or_after(options.to_ms, options.fps);
+  if (first >= end) {
+    error = "no frame falls between --from and --to at " + std::to_string(options.fps) +
+            " frames per second; make the range longer or the frame rate higher";
+    return ParseOutcome::error;
+  }
   if (seen.png) {
     options.mode = CaptureMode::png_sequence;
+    // Told now, before hours of drawing: the track goes into one WAV file.
+    const uint64_t track_frames = audio_frame_at_video_frame(end, options.fps, capture_sample_rate) -
+                                  audio_frame_at_video_frame(first, options.fps, capture_sample_rate);
+    if (track_frames > max_wav_frames(2)) {
+      error = "a PNG sequence's music.wav holds at most " +
+              std::to_string(max_wav_frames(2) / capture_sample_rate / 60) +
+              " minutes; capture it in parts";
+      return ParseOutcome::error;
+    }
   } else {
     options.mode = CaptureMode::video;
     if (options.output.empty()) options.output = "morvane.mp4";
@@ -212,7 +245,10 @@ const char* capture_usage() {
          "  --size WxH           picture size in pixels (default 1024x768); the view\n"
          "                       follows the aspect ratio as in a window of that size\n"
          "  --fps N              frames per second, 1 to 240 (default 60)\n"
-         "  --png-sequence DIR   write DIR/frame_000000.png, ... and DIR/music.wav\n"
+         "  --png-sequence DIR   write DIR/frame_000000.png, ... and DIR/music.wav; a\n"
+         "                       DIR that holds frames or music.wav already is refused\n"
+         "  --replace            with --png-sequence: first remove DIR's old frames and\n"
+         "                       music.wav\n"
          "  --quiet              no progress bar\n"
          "  --help               show this help and exit\n"
          "\n"
@@ -224,5 +260,9 @@ const char* capture_usage() {
          "depend on the frame rate for the same reason; 60 matches the demo on a 60 Hz\n"
          "display.\n"
          "\n"
-         "Exit status: 0 on success, 1 when the capture fails, 2 for a bad command line.\n";
+         "Files are written under a temporary name and renamed when complete: a capture\n"
+         "that fails or is stopped leaves an existing file of the same name as it was.\n"
+         "\n"
+         "Exit status: 0 on success, 1 when the capture fails, 2 for a bad command line,\n"
+         "128 + the signal's number when stopped by SIGINT (Ctrl-C), SIGTERM or SIGHUP.\n";
 }

@@ -1,60 +1,58 @@
 #include "tools/capture/capture_run.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "assets/asset_lookup.h"
 #include "runtime/offscreen_host.h"
-#include "runtime/png_file.h"
 #include "tools/capture/ffmpeg_pipe.h"
 #include "tools/capture/frame_clock.h"
 #include "tools/capture/frame_rgb.h"
 #include "tools/capture/music_pcm.h"
+#include "tools/capture/output_file.h"
 #include "tools/capture/progress_bar.h"
 #include "tools/capture/wav_file.h"
 
 namespace {
 
-volatile std::sig_atomic_t stop_requested = 0;
+// The signal that asked the capture to stop, 0 while none has. Every loop
+// looks at it, so a stopped capture leaves through the same path as a failed
+// one and its temporary files go with it.
+volatile std::sig_atomic_t stop_signal = 0;
 
-void request_stop(int) { stop_requested = 1; }
+void request_stop(int signal_number) { stop_signal = signal_number; }
+
+void catch_stop_signals() {
+  struct sigaction action{};
+  action.sa_handler = request_stop;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+  // A vanished ffmpeg shows up as a failed write, not as a killed capture.
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 void fail(const std::string& message) {
   std::fprintf(stderr, "morvane-capture: %s\n", message.c_str());
 }
 
-// Removes a file on every way out unless kept.
-struct TemporaryFile {
-  std::string path;
-  bool keep = false;
-  ~TemporaryFile() {
-    if (!path.empty() && !keep) unlink(path.c_str());
-  }
-};
+// Says what a stopped capture leaves and gives its exit status.
+int stopped(const std::string& what_stays, bool quiet) {
+  if (!quiet) std::fputc('\n', stderr);  // past the progress line
+  fail("stopped by signal " + std::to_string(stop_signal) + "; " + what_stays);
+  return 128 + stop_signal;
+}
 
-// Opens (and if need be creates) the output for writing before any frame is
-// drawn, so a wrong path costs no rendering time. A file made here is removed
-// again unless the capture succeeds.
-bool claim_output(const std::string& path, TemporaryFile& created, std::string& error) {
-  const bool existed = access(path.c_str(), F_OK) == 0;
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  close(fd);
-  if (!existed) created.path = path;
-  return true;
+std::string left_as_it_was(const std::string& path) {
+  return path + " is as it was before (no file, or the old one)";
 }
 
 bool open_renderer(const CaptureOptions& options) {
@@ -64,25 +62,37 @@ bool open_renderer(const CaptureOptions& options) {
   return false;
 }
 
-bool decode_show_music(MusicPcm& pcm) {
-  const AssetBytes music = find_asset(asset_music);
+// The show's music from the audio frame that plays under video frame `first`.
+bool open_music_at(uint64_t first, uint32_t fps, MusicStream& music) {
+  const AssetBytes bytes = find_asset(asset_music);
   std::string error;
-  if (decode_music(music.data, music.size, pcm, error)) return true;
-  fail(error);
-  return false;
+  if (!music.open(bytes.data, bytes.size, error)) {
+    fail(error);
+    return false;
+  }
+  static int16_t skipped[2 * 8192];
+  for (uint64_t left = audio_frame_at_video_frame(first, fps, capture_sample_rate); left > 0;) {
+    const uint64_t n = left < 8192 ? left : 8192;
+    music.read(skipped, n);
+    left -= n;
+  }
+  return true;
 }
 
-// The stretch of the sound track that plays under video frames [first, end).
-bool write_track(const MusicPcm& pcm, uint64_t first, uint64_t end, uint32_t fps,
-                 const std::string& path) {
-  const uint64_t from = audio_frame_at_video_frame(first, fps, pcm.sample_rate);
-  const uint64_t to = audio_frame_at_video_frame(end, fps, pcm.sample_rate);
-  std::vector<int16_t> track;
-  music_slice(pcm, from, to - from, track);
-  std::string error;
-  if (write_wav(path, track.data(), to - from, 2, pcm.sample_rate, error)) return true;
-  fail(error);
-  return false;
+// Audio frames under video frames [first, end).
+uint64_t track_frames(uint64_t first, uint64_t end, uint32_t fps) {
+  return audio_frame_at_video_frame(end, fps, capture_sample_rate) -
+         audio_frame_at_video_frame(first, fps, capture_sample_rate);
+}
+
+// Pieces of the music for a writer; false (and the writer gives up) once the
+// capture is asked to stop.
+auto music_fill(MusicStream& music) {
+  return [&music](int16_t* out, uint64_t count) {
+    if (stop_signal != 0) return false;
+    music.read(out, count);
+    return true;
+  };
 }
 
 // Frames [0, end) are drawn, as the demo draws them; `emit` gets frames from
@@ -90,7 +100,7 @@ bool write_track(const MusicPcm& pcm, uint64_t first, uint64_t end, uint32_t fps
 template <typename Emit>
 bool render_frames(uint64_t first, uint64_t end, uint32_t fps, ProgressBar& progress, Emit emit) {
   for (uint64_t n = 0; n < end; ++n) {
-    if (stop_requested) return false;
+    if (stop_signal != 0) return false;
     offscreen_render_at(frame_time_ms(n, fps));
     if (n >= first && !emit(n - first)) return false;
     progress.update(n + 1);
@@ -98,10 +108,27 @@ bool render_frames(uint64_t first, uint64_t end, uint32_t fps, ProgressBar& prog
   return true;
 }
 
-int capture_single_frame(const CaptureOptions& options) {
-  TemporaryFile created;
+// The offscreen picture as a PNG at `target`, through a temporary file.
+bool write_picture(const std::string& target, OutputFile& file) {
   std::string error;
-  if (!claim_output(options.output, created, error)) {
+  if (!file.create(target, error)) {
+    fail(error);
+    return false;
+  }
+  if (!offscreen_write_png(file.path().c_str())) {
+    fail("cannot write " + target);
+    return false;
+  }
+  if (file.commit(error)) return true;
+  fail(error);
+  return false;
+}
+
+int capture_single_frame(const CaptureOptions& options) {
+  // Claimed before any drawing, so a wrong path costs no rendering time.
+  OutputFile output;
+  std::string error;
+  if (!output.create(options.output, error)) {
     fail(error);
     return 1;
   }
@@ -110,15 +137,57 @@ int capture_single_frame(const CaptureOptions& options) {
   // has the same history as in a capture at this rate.
   const uint64_t before = first_frame_at_or_after(options.frame_ms, options.fps);
   ProgressBar progress(before + 1, before + 1, options.quiet);
-  if (!render_frames(0, before, options.fps, progress, [](uint64_t) { return true; })) return 130;
+  if (!render_frames(0, before, options.fps, progress, [](uint64_t) { return true; })) {
+    return stopped(left_as_it_was(options.output), options.quiet);
+  }
   offscreen_render_at(options.frame_ms);
-  if (!offscreen_write_png(options.output.c_str())) {
+  if (!offscreen_write_png(output.path().c_str())) {
     fail("cannot write " + options.output);
     return 1;
   }
+  if (stop_signal != 0) return stopped(left_as_it_was(options.output), options.quiet);
+  if (!output.commit(error)) {
+    fail(error);
+    return 1;
+  }
   progress.finish();
-  created.keep = true;
   return 0;
+}
+
+bool is_sequence_file(const std::string& name) {
+  return name == "music.wav" ||
+         (name.size() > 10 && name.rfind("frame_", 0) == 0 &&
+          name.compare(name.size() - 4, 4, ".png") == 0);
+}
+
+// The frames and music.wav of an earlier capture in `dir`: refused, or with
+// `replace` removed first, so that a sequence never mixes two captures.
+bool clear_for_sequence(const std::string& dir, bool replace) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> old;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    std::error_code kind_ec;
+    if (!entry.is_directory(kind_ec) && is_sequence_file(entry.path().filename().string())) {
+      old.push_back(entry.path());
+    }
+  }
+  if (ec) {
+    fail("cannot read the directory " + dir + ": " + ec.message());
+    return false;
+  }
+  if (old.empty()) return true;
+  if (!replace) {
+    fail(dir + " already holds frame_*.png or music.wav of a capture; pick an empty "
+         "directory, or add --replace to remove them first");
+    return false;
+  }
+  for (const auto& path : old) {
+    if (!std::filesystem::remove(path, ec) && ec) {
+      fail("cannot remove " + path.string() + ": " + ec.message());
+      return false;
+    }
+  }
+  return true;
 }
 
 int capture_png_sequence(const CaptureOptions& options) {
@@ -129,25 +198,46 @@ int capture_png_sequence(const CaptureOptions& options) {
          (ec ? ": " + ec.message() : ": a file of that name is in the way"));
     return 1;
   }
+  if (!clear_for_sequence(options.png_dir, options.replace)) return 1;
   const uint64_t first = first_frame_at_or_after(options.from_ms, options.fps);
   const uint64_t end = first_frame_at_or_after(options.to_ms, options.fps);
-  MusicPcm pcm;
-  if (!decode_show_music(pcm)) return 1;
+
   // The track first: it also proves the directory writable before any drawing.
-  const std::string wav = options.png_dir + "/music.wav";
-  if (!write_track(pcm, first, end, options.fps, wav)) return 1;
+  {
+    MusicStream music;
+    if (!open_music_at(first, options.fps, music)) return 1;
+    OutputFile wav;
+    std::string error;
+    if (!wav.create(options.png_dir + "/music.wav", error)) {
+      fail(error);
+      return 1;
+    }
+    const bool written = write_wav(wav.path(), track_frames(first, end, options.fps), 2,
+                                   capture_sample_rate, music_fill(music), error);
+    if (stop_signal != 0) return stopped("no frame was written", options.quiet);
+    if (!written || !wav.commit(error)) {
+      fail(error);
+      return 1;
+    }
+  }
   if (!open_renderer(options)) return 1;
 
   ProgressBar progress(end, first, options.quiet);
   std::string path(options.png_dir.size() + 32, '\0');
+  OutputFile frame;
   const bool done = render_frames(first, end, options.fps, progress, [&](uint64_t index) {
     std::snprintf(path.data(), path.size(), "%s/frame_%06llu.png", options.png_dir.c_str(),
                   static_cast<unsigned long long>(index));
-    if (offscreen_write_png(path.c_str())) return true;
-    fail(std::string("cannot write ") + path.c_str());
-    return false;
+    path.resize(std::strlen(path.c_str()));
+    const bool written = write_picture(path, frame);
+    path.resize(options.png_dir.size() + 32);
+    return written;
   });
-  if (!done) return stop_requested ? 130 : 1;
+  if (!done) {
+    if (stop_signal == 0) return 1;
+    // The frames written so far are whole pictures the user may want: they stay.
+    return stopped("the frames written so far stay in " + options.png_dir, options.quiet);
+  }
   progress.finish();
   if (!options.quiet) {
     std::fprintf(stderr,
@@ -167,79 +257,62 @@ int capture_video(const CaptureOptions& options) {
          "or write a PNG sequence with --png-sequence DIR");
     return 1;
   }
-  TemporaryFile created;
+  // ffmpeg writes a temporary file beside the target; only a finished video
+  // takes the target's name.
+  OutputFile output;
   std::string error;
-  if (!claim_output(options.output, created, error)) {
+  if (!output.create(options.output, error)) {
     fail(error);
     return 1;
   }
   const uint64_t first = first_frame_at_or_after(options.from_ms, options.fps);
   const uint64_t end = first_frame_at_or_after(options.to_ms, options.fps);
-  MusicPcm pcm;
-  if (!decode_show_music(pcm)) return 1;
-
-  TemporaryFile track;
-  {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") +
-                          "/morvane-capture-XXXXXX.wav";
-    const int fd = mkstemps(pattern.data(), 4);
-    if (fd < 0) {
-      fail("cannot make a temporary file for the sound track in " + pattern + ": " +
-           std::strerror(errno));
-      return 1;
-    }
-    close(fd);
-    track.path = pattern;
-  }
-  if (!write_track(pcm, first, end, options.fps, track.path)) return 1;
-  pcm = MusicPcm{};  // the track is on disk; free the decoded music
+  MusicStream music;  // read by the encoder's sound-track thread: outlives `encoder`
+  if (!open_music_at(first, options.fps, music)) return 1;
   if (!open_renderer(options)) return 1;
 
   settings.width = options.width;
   settings.height = options.height;
   settings.fps = options.fps;
-  settings.audio_wav = track.path;
-  settings.output = options.output;
+  settings.sample_rate = capture_sample_rate;
+  settings.output = output.path();
+  std::vector<uint8_t> rgb(static_cast<size_t>(options.width) * options.height * 3);
   FfmpegPipe encoder;
-  if (!encoder.start(settings, error)) {
+  if (!encoder.start(settings, track_frames(first, end, options.fps), music_fill(music),
+                     error)) {
     fail(error);
     return 1;
   }
-  std::vector<uint8_t> rgb(static_cast<size_t>(options.width) * options.height * 3);
   ProgressBar progress(end, first, options.quiet);
-  bool pipe_broke = false;
   const bool done = render_frames(first, end, options.fps, progress, [&](uint64_t) {
     rgb_top_down_from_gl(offscreen_pixels(), options.width, options.height, rgb.data());
-    pipe_broke = !encoder.write_frame(rgb.data(), rgb.size());
-    return !pipe_broke;
+    return encoder.write_frame(rgb.data(), rgb.size());
   });
   // Ctrl-C reaches ffmpeg too, which may stop reading first: still an interruption.
-  if (!done && (stop_requested || !pipe_broke)) {
+  if (stop_signal != 0) {
     encoder.abort();
-    // An unfinished video is of no use; whatever ffmpeg wrote goes.
-    unlink(options.output.c_str());
-    created.path.clear();
-    return 130;
+    return stopped(left_as_it_was(options.output), options.quiet);
   }
-  if (!encoder.finish(error)) {
-    if (!options.quiet) std::fputc('\n', stderr);
+  const bool encoded = encoder.finish(error);
+  if (!options.quiet && !encoded) std::fputc('\n', stderr);
+  if (stop_signal != 0) {  // while ffmpeg was finishing
+    return stopped(left_as_it_was(options.output), options.quiet);
+  }
+  if (!encoded || !done) {
+    // ffmpeg's own messages name the temporary file, which is gone now.
+    fail((!encoded ? error : std::string("ffmpeg stopped taking frames")) + "; " +
+         left_as_it_was(options.output));
+    return 1;
+  }
+  if (!output.commit(error)) {
     fail(error);
-    created.path = options.output;  // a half-written video is no video
     return 1;
   }
   progress.finish();
-  created.keep = true;
   return 0;
 }
 
-}  // namespace
-
-int run_capture(const CaptureOptions& options) {
-  // A vanished ffmpeg shows up as a failed write, not as a killed capture.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGINT, request_stop);
-  std::signal(SIGTERM, request_stop);
+int run_mode(const CaptureOptions& options) {
   switch (options.mode) {
     case CaptureMode::single_frame:
       return capture_single_frame(options);
@@ -247,6 +320,23 @@ int run_capture(const CaptureOptions& options) {
       return capture_png_sequence(options);
     case CaptureMode::video:
       return capture_video(options);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int run_capture(const CaptureOptions& options) {
+  catch_stop_signals();
+  // Memory runs out for big pictures under a limit: a message, and the
+  // temporary files go as the stack unwinds.
+  try {
+    return run_mode(options);
+  } catch (const std::bad_alloc&) {
+    fail("out of memory for a " + std::to_string(options.width) + "x" +
+         std::to_string(options.height) + " capture");
+  } catch (const std::exception& e) {
+    fail(e.what());
   }
   return 1;
 }

@@ -6,12 +6,46 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 extern char** environ;
+
+namespace {
+
+bool write_all(int fd, const void* data, size_t bytes) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  while (bytes > 0) {
+    const ssize_t n = write(fd, p, bytes);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;  // EPIPE: ffmpeg stopped; its exit status tells why
+    }
+    p += n;
+    bytes -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The sound track's thread: the whole track, a piece at a time, then the end
+// of the stream (the descriptor closed) so ffmpeg knows the track is over.
+void feed_audio(int fd, uint64_t frames, const AudioFill& fill, std::atomic<bool>& complete) {
+  constexpr uint64_t piece_frames = 8192;
+  int16_t piece[piece_frames * 2];
+  while (frames > 0) {
+    const uint64_t n = std::min(frames, piece_frames);
+    if (!fill(piece, n) || !write_all(fd, piece, n * 2 * sizeof(int16_t))) break;
+    frames -= n;
+  }
+  complete = frames == 0;
+  close(fd);
+}
+
+}  // namespace
 
 std::string find_on_path(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -42,22 +76,32 @@ std::vector<std::string> encoder_arguments(const EncoderSettings& settings) {
       "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", size,
       "-framerate", std::to_string(settings.fps), "-i", "pipe:0",
       // Input 1: the sound track, cut to the same stretch of the show.
-      "-i", settings.audio_wav,
+      "-f", "s16le", "-ar", std::to_string(settings.sample_rate), "-ac", "2",
+      "-i", "pipe:" + std::to_string(encoder_audio_fd),
       "-map", "0:v:0", "-map", "1:a:0",
       "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p",
       "-c:a", "aac", "-b:a", "192k",
       // The index at the front, so players can start before the whole file is there.
       "-movflags", "+faststart",
-      settings.output,
+      // Never a protocol ("take:1.mp4") nor an option ("-clip.mp4"): a file.
+      "file:" + settings.output,
   };
 }
 
 FfmpegPipe::~FfmpegPipe() { abort(); }
 
-bool FfmpegPipe::start(const EncoderSettings& settings, std::string& error) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
+bool FfmpegPipe::start(const EncoderSettings& settings, uint64_t audio_frames, AudioFill fill,
+                       std::string& error) {
+  int video[2];
+  int audio[2];
+  if (pipe2(video, O_CLOEXEC) != 0) {
     error = std::string("cannot make a pipe to ffmpeg: ") + std::strerror(errno);
+    return false;
+  }
+  if (pipe2(audio, O_CLOEXEC) != 0) {
+    error = std::string("cannot make a pipe to ffmpeg: ") + std::strerror(errno);
+    close(video[0]);
+    close(video[1]);
     return false;
   }
   const std::vector<std::string> args = encoder_arguments(settings);
@@ -67,44 +111,39 @@ bool FfmpegPipe::start(const EncoderSettings& settings, std::string& error) {
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, video[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, audio[0], encoder_audio_fd);
   pid_t pid = -1;
   const int rc = posix_spawn(&pid, settings.ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  close(fds[0]);
+  close(video[0]);
+  close(audio[0]);
   if (rc != 0) {
-    close(fds[1]);
+    close(video[1]);
+    close(audio[1]);
     error = "cannot start " + settings.ffmpeg + ": " + std::strerror(rc);
     return false;
   }
-  pipe_fd_ = fds[1];
+  pipe_fd_ = video[1];
   pid_ = pid;
+  audio_complete_ = false;
+  try {
+    audio_thread_ = std::thread(feed_audio, audio[1], audio_frames, std::move(fill),
+                                std::ref(audio_complete_));
+  } catch (const std::system_error& e) {
+    close(audio[1]);
+    abort();
+    error = std::string("cannot start the sound track's thread: ") + e.what();
+    return false;
+  }
   return true;
 }
 
 bool FfmpegPipe::write_frame(const uint8_t* rgb, size_t bytes) {
-  if (pipe_fd_ < 0) return false;
-  while (bytes > 0) {
-    const ssize_t n = write(pipe_fd_, rgb, bytes);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;  // EPIPE: ffmpeg stopped; finish() tells why
-    }
-    rgb += n;
-    bytes -= static_cast<size_t>(n);
-  }
-  return true;
+  return pipe_fd_ >= 0 && write_all(pipe_fd_, rgb, bytes);
 }
 
-bool FfmpegPipe::finish(std::string& error) {
-  if (pipe_fd_ >= 0) {
-    close(pipe_fd_);
-    pipe_fd_ = -1;
-  }
-  if (pid_ < 0) {
-    error = "ffmpeg was not started";
-    return false;
-  }
+bool FfmpegPipe::wait_for_ffmpeg(std::string& error) {
   int status = 0;
   while (waitpid(pid_, &status, 0) < 0) {
     if (errno != EINTR) {
@@ -124,6 +163,25 @@ bool FfmpegPipe::finish(std::string& error) {
   return false;
 }
 
+bool FfmpegPipe::finish(std::string& error) {
+  if (pipe_fd_ >= 0) {
+    close(pipe_fd_);
+    pipe_fd_ = -1;
+  }
+  if (pid_ < 0) {
+    error = "ffmpeg was not started";
+    return false;
+  }
+  const bool encoded = wait_for_ffmpeg(error);
+  // ffmpeg has gone: a write still blocked on its pipe fails now.
+  if (audio_thread_.joinable()) audio_thread_.join();
+  if (encoded && !audio_complete_) {
+    error = "the sound track did not reach ffmpeg whole";
+    return false;
+  }
+  return encoded;
+}
+
 void FfmpegPipe::abort() {
   if (pipe_fd_ >= 0) {
     close(pipe_fd_);
@@ -136,4 +194,5 @@ void FfmpegPipe::abort() {
     }
     pid_ = -1;
   }
+  if (audio_thread_.joinable()) audio_thread_.join();
 }
