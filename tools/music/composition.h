@@ -14,8 +14,6 @@
 
 #include "instruments.h"
 
-namespace music {
-
 struct DrumPattern {
   const char* kick;
   const char* snare;
@@ -31,7 +29,7 @@ struct SectionScore {
   const DrumPattern* drums = nullptr;   // none: no beat
   int drums_from_bar = 0;
   const DrumPattern* fill = nullptr;    // replaces the beat in the section's last bar
-  Instrument bass_voice = Instrument::Bass;
+  Instrument bass_voice = Instrument::bass;
   Bars bass;
   float pad = 0.0f;                     // level of the held chords, 0 = none
   Bars stabs;                           // rhythm of short chord hits
@@ -50,5 +48,3 @@ struct SectionScore {
 
 // One entry per section of the tempo map, in the same order.
 std::span<const SectionScore> score();
-
-}  // namespace music

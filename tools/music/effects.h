@@ -5,8 +5,6 @@
 
 #include "stereo_buffer.h"
 
-namespace music {
-
 // A Schroeder-Moorer room (parallel damped combs into series all-passes), 100 % wet.
 void apply_reverb(StereoBuffer& bus, float room_size, float damping);
 
@@ -18,5 +16,3 @@ void apply_ducking(StereoBuffer& bus, const std::vector<int64_t>& kick_frames, f
 
 // Removes rumble and offset below `hz` (second-order high-pass).
 void apply_high_pass(StereoBuffer& bus, double hz);
-
-}  // namespace music

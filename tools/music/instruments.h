@@ -5,11 +5,9 @@
 
 #include "stereo_buffer.h"
 
-namespace music {
-
 enum class Instrument {
-  Kick, Snare, Clap, ClosedHat, OpenHat, Crash, Riser, Boom,  // percussion and effects
-  Bass, Acid, Pad, Stab, Lead, Pluck, Bell,                   // pitched voices
+  kick, snare, clap, closed_hat, open_hat, crash, riser, boom,  // percussion and effects
+  bass, acid, pad, stab, lead, pluck, bell,                   // pitched voices
 };
 
 struct NoteEvent {
@@ -27,5 +25,3 @@ void render_note(Instrument instrument, const NoteEvent& note, StereoBuffer& out
 
 // How many frames from its start a note can sound, its release tail included.
 int64_t note_frames(Instrument instrument, const NoteEvent& note);
-
-}  // namespace music

@@ -5,13 +5,11 @@
 
 #include "dsp_basics.h"
 
-namespace music {
-
 namespace {
 
 // The cuts of the show and how many bars each section holds. The bar counts are chosen so that
 // every section's tempo stays within about five percent of the main tempo.
-constexpr std::array<SectionTiming, 13> kSections = {{
+constexpr std::array<SectionTiming, 13> section_table = {{
     {"intro", 0.0, 11},         // 188.6 bpm, block title
     {"lift-off", 14.0, 9},      // 187.8 bpm, fractal morph
     {"tunnel", 25.5, 18},       // 178.5 bpm
@@ -27,30 +25,28 @@ constexpr std::array<SectionTiming, 13> kSections = {{
     {"credits", 137.0, 7},          // 178.4 bpm, decays to silence
 }};
 
-constexpr double kMainBpm = 182.6;
+constexpr double main_tempo_bpm = 182.6;
 
 }  // namespace
 
-std::span<const SectionTiming> sections() { return kSections; }
+std::span<const SectionTiming> sections() { return section_table; }
 
-double track_seconds() { return static_cast<double>(kTrackSamples) / kSampleRate; }
+double track_seconds() { return static_cast<double>(track_samples) / sample_rate_hz; }
 
 double section_end_s(int section) {
-  return section + 1 < static_cast<int>(kSections.size()) ? kSections[section + 1].start_s : track_seconds();
+  return section + 1 < static_cast<int>(section_table.size()) ? section_table[section + 1].start_s : track_seconds();
 }
 
-double bar_seconds(int section) { return (section_end_s(section) - kSections[section].start_s) / kSections[section].bars; }
+double bar_seconds(int section) { return (section_end_s(section) - section_table[section].start_s) / section_table[section].bars; }
 
 double section_bpm(int section) { return 240.0 / bar_seconds(section); }
 
-double main_bpm() { return kMainBpm; }
+double main_bpm() { return main_tempo_bpm; }
 
 double step_time_s(int section, double step) {
-  return kSections[section].start_s + step * bar_seconds(section) / kStepsPerBar;
+  return section_table[section].start_s + step * bar_seconds(section) / steps_per_bar;
 }
 
 int64_t show_time_to_pcm_frame(double seconds) {
-  return static_cast<int64_t>(std::llround(seconds * kSampleRate)) - kEncoderDelayFrames;
+  return static_cast<int64_t>(std::llround(seconds * sample_rate_hz)) - encoder_delay_frames;
 }
-
-}  // namespace music

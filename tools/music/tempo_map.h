@@ -4,20 +4,18 @@
 //
 // Times here are "show time": seconds from the first decoded sample of the stream, which is
 // when the clock of the show starts. The encoder delays everything it is given by
-// kEncoderDelayFrames, so show time t is PCM frame t * rate - kEncoderDelayFrames.
+// encoder_delay_frames, so show time t is PCM frame t * rate - encoder_delay_frames.
 #pragma once
 #include <cstdint>
 #include <span>
 
-namespace music {
-
-constexpr int64_t kStreamFrames = 5605;
-constexpr int64_t kSamplesPerMp3Frame = 1152;
-constexpr int64_t kTrackSamples = kStreamFrames * kSamplesPerMp3Frame;  // 6 456 960 per channel
-constexpr int64_t kEncoderDelayFrames = 1105;
+constexpr int64_t stream_frames = 5605;
+constexpr int64_t samples_per_mp3_frame = 1152;
+constexpr int64_t track_samples = stream_frames * samples_per_mp3_frame;  // 6 456 960 per channel
+constexpr int64_t encoder_delay_frames = 1105;
 // The PCM handed to the encoder: after its delay, the last decoded sample is the last PCM sample.
-constexpr int64_t kPcmFrames = kTrackSamples - kEncoderDelayFrames;
-constexpr int kStepsPerBar = 16;
+constexpr int64_t pcm_frames = track_samples - encoder_delay_frames;
+constexpr int steps_per_bar = 16;
 
 struct SectionTiming {
   const char* name;
@@ -37,5 +35,3 @@ double main_bpm();                       // the tempo the sections stay close to
 double step_time_s(int section, double step);
 // PCM frame for a show time (negative inside the encoder's delay).
 int64_t show_time_to_pcm_frame(double seconds);
-
-}  // namespace music
