@@ -1,4 +1,4 @@
-// The tempo map and the score: sections start on the show's cuts, keep whole bars near one
+// The tempo map and the score: sections start on the show's cuts, hold whole beats near one
 // tempo, and the pattern texts read as the notes they say.
 #include <gtest/gtest.h>
 
@@ -33,15 +33,20 @@ TEST(TempoMap, SectionsStartOnTheCutsAndCoverTheTrack) {
   EXPECT_DOUBLE_EQ(section_end_s(static_cast<int>(s.size()) - 1), 6456960.0 / 44100.0);
 }
 
-TEST(TempoMap, EveryCutIsADownbeatAtATempoNearTheMainOne) {
+TEST(TempoMap, EveryCutIsABeatAndTheTempoStepsAtMostTwoPercent) {
   auto s = sections();
   for (int i = 0; i < static_cast<int>(s.size()); ++i) {
-    // The section's last bar line, reached by counting its bars at its tempo, is the next cut.
-    double end_by_bars = s[i].start_s + s[i].bars * 4 * 60.0 / section_bpm(i);
-    EXPECT_NEAR(end_by_bars, section_end_s(i), 1e-9) << s[i].name;
-    EXPECT_NEAR(step_time_s(i, s[i].bars * steps_per_bar), section_end_s(i), 1e-9) << s[i].name;
-    EXPECT_GT(s[i].bars, 0);
-    EXPECT_NEAR(section_bpm(i) / main_bpm(), 1.0, 0.055) << s[i].name << " at " << section_bpm(i) << " bpm";
+    // The section's last beat, reached by counting its beats at its tempo, is the next cut.
+    double end_by_beats = s[i].start_s + s[i].beats * 60.0 / section_bpm(i);
+    EXPECT_NEAR(end_by_beats, section_end_s(i), 1e-9) << s[i].name;
+    EXPECT_NEAR(step_time_s(i, section_steps(i)), section_end_s(i), 1e-9) << s[i].name;
+    EXPECT_EQ(section_steps(i), s[i].beats * 4) << s[i].name;
+    EXPECT_EQ(section_bars(i), (s[i].beats + 3) / 4) << s[i].name;
+    EXPECT_GT(s[i].beats, 0);
+    EXPECT_NEAR(section_bpm(i) / main_bpm(), 1.0, 0.025) << s[i].name << " at " << section_bpm(i) << " bpm";
+    if (i > 0) {
+      EXPECT_NEAR(section_bpm(i) / section_bpm(i - 1), 1.0, 0.02) << s[i].name << " after " << s[i - 1].name;
+    }
   }
 }
 

@@ -29,7 +29,7 @@ const DrumPattern broken_beat = {"X... ..x. ..x. ....",
                             ".... X..o .o.. X..o",
                             ".... .... .... ....",
                             "x.x. x.xx x.x. x.xx",
-                            ".... .... .... .x.."};
+                            ".... ..x. .... .x.."};
 const DrumPattern half_time = {"X... .... ..x. ....",
                                ".... .... X... ....",
                                ".... .... .... ....",
@@ -40,6 +40,13 @@ const DrumPattern snare_roll = {"X... .... X... ....",
                                 ".... .... .... ....",
                                 ".... .... .... ....",
                                 ".... .... .... ...."};
+// The last bar before the closing calm: the beat stops a beat early, so the final hit lands
+// on silence.
+const DrumPattern stop_fill = {"X... x... x... ....",
+                               ".... x... xxXX ....",
+                               ".... .... .... ....",
+                               "x.x. x.x. .... ....",
+                               ".... .... .... ...."};
 const DrumPattern hats_only = {".... .... .... ....",
                                ".... .... .... ....",
                                ".... .... .... ....",
@@ -100,6 +107,39 @@ const char* const bell_last = "a5 - - - - - - - e5 - - - - - - -";
 const char* const bell_high = "c6 - - - - - - - - - - - - - - -";
 const char* const rest_bar = ". . . . . . . . . . . . . . . .";
 
+// The creatures' counter-melody over the descending Am G F E: a new voice after the breakdown.
+const char* const creature_am = "a4 - - - c5 - - - e5 - - - d5 - c5 -";
+const char* const creature_am_2 = "e5 - - - - - d5 - c5 - - - b4 - c5 -";
+const char* const creature_g = "b4 - - - d5 - - - g5 - - - f5 - d5 -";
+const char* const creature_g_2 = "d5 - - - - - c5 - b4 - - - a4 - b4 -";
+const char* const creature_f = "c5 - - - a4 - - - f5 - - - e5 - c5 -";
+const char* const creature_f_2 = "a4 - - - - - c5 - f5 - - - e5 - d5 -";
+const char* const creature_e = "b4 - - - g#4 - - - e5 - - - d5 - b4 -";
+const char* const creature_e_2 = "g#4 - - - - - - - b4 - - - . . . .";
+
+// The plasma's own theme, in B minor: the lift of the last stretch, over G A F#m Bm.
+const char* const plasma_g = "b5 - - - a5 - g5 - - - d5 - - - g5 -";
+const char* const plasma_a = "a5 - - - c#6 - - - e6 - - - c#6 - a5 -";
+const char* const plasma_fsm = "f#5 - - - a5 - - - c#6 - - - a5 - f#5 -";
+const char* const plasma_bm = "b5 - - - - - - - d6 - c#6 - b5 - - -";
+
+// The walker's bell line brought back a tone higher for the last full stretch: as bells, and
+// an octave lower on the lead.
+const char* const walk_em_1 = "e6 - - - b5 - - - g5 - - - b5 - - -";
+const char* const walk_em_2 = "f#6 - - - e6 - - - b5 - - - - - - -";
+const char* const walk_bm_1 = "d6 - - - b5 - - - f#5 - - - b5 - - -";
+const char* const walk_bm_2 = "c#6 - - - d6 - - - f#6 - - - - - - -";
+const char* const walk_g = "d6 - - - b5 - - - g5 - - - d6 - - -";
+const char* const walk_a = "e6 - - - c#6 - - - a5 - - - c#6 - e6 -";
+const char* const walk_bm_end = "f#6 - - - - - - - d6 - - - b5 - - -";
+const char* const walk_lead_em_1 = "e5 - - - b4 - - - g4 - - - b4 - - -";
+const char* const walk_lead_em_2 = "f#5 - - - e5 - - - b4 - - - - - - -";
+const char* const walk_lead_bm_1 = "d5 - - - b4 - - - f#4 - - - b4 - - -";
+const char* const walk_lead_bm_2 = "c#5 - - - d5 - - - f#5 - - - - - - -";
+const char* const walk_lead_g = "d5 - - - b4 - - - g4 - - - d5 - - -";
+const char* const walk_lead_a = "e5 - - - c#5 - - - a4 - - - c#5 - e5 -";
+const char* const walk_lead_bm_end = "f#5 - - - - - - - d5 - - - b4 - - -";
+
 // The arrangement ------------------------------------------------------------------------
 
 const std::vector<SectionScore> score_sections = [] {
@@ -116,6 +156,7 @@ const std::vector<SectionScore> score_sections = [] {
   s[0].brightness_to = 0.45f;
   s[0].crash = false;
   s[0].riser_bars = 2;
+  s[0].level = 0.75f;
 
   // Lift-off: half-time beat, off-beat bass and a brightening arpeggio build the pressure.
   s[1].chords = "Am F C G Am F C G E";
@@ -182,68 +223,84 @@ const std::vector<SectionScore> score_sections = [] {
   s[6].chords = "Dm Dm Am Am F G";
   s[6].drums = &half_time;
   s[6].bass = {bass_long};
-  s[6].pad = 0.7f;
+  s[6].pad = 1.1f;
+  s[6].stabs = {stabs_offbeat};
+  s[6].arp = {arp_sparse};
+  s[6].arp_from_bar = 2;
   s[6].bells = {bell_dm_1, bell_dm_2, bell_am_1, bell_am_2, bell_f, bell_g};
-  s[6].brightness_from = 0.35f;
-  s[6].brightness_to = 0.55f;
+  s[6].brightness_from = 0.3f;
+  s[6].brightness_to = 0.45f;
   s[6].level = 0.6f;
 
-  // Creatures: broken beat and a squelching acid line that opens up bar by bar.
-  s[7].chords = "Am Am Am Am F F G G Am Am E E";
+  // Creatures: broken beat, a squelching acid line that opens up bar by bar over a falling
+  // Am G F E, and a counter-melody of its own from the third bar.
+  s[7].chords = "Am Am G G F F E E Am Am E E";
   s[7].drums = &broken_beat;
   s[7].fill = &two_step_fill;
   s[7].bass_voice = Instrument::acid;
   s[7].bass = {acid_a, acid_a, acid_b, acid_a};
-  s[7].pad = 0.45f;
+  s[7].pad = 0.6f;
   s[7].arp = {arp_sparse};
   s[7].arp_from_bar = 4;
+  s[7].lead = {rest_bar, rest_bar, creature_g, creature_g_2, creature_f, creature_f_2,
+               creature_e, creature_e_2, creature_am, creature_am_2, creature_e, creature_e_2};
   s[7].brightness_from = 0.25f;
   s[7].brightness_to = 1.0f;
 
-  // Plasma: short and loud, the theme's call over four-to-the-floor.
-  s[8].chords = "Am F C G";
+  // The last full stretch lifts a tone, to B minor, and the kick follows the key.
+  // Plasma: its own theme over four-to-the-floor.
+  s[8].chords = "G A F#m Bm";
   s[8].drums = &four_floor;
-  s[8].bass = {bass_roll};
+  s[8].bass = {bass_octaves};
   s[8].stabs = {stabs_offbeat};
-  s[8].lead = {hook_1, hook_2, hook_3, hook_4};
+  s[8].lead = {plasma_g, plasma_a, plasma_fsm, plasma_bm};
   s[8].arp = {arp_rolling};
   s[8].brightness_from = 0.9f;
   s[8].brightness_to = 1.0f;
+  s[8].kick_note = 35;
 
-  // Creatures again: the acid line, wide open.
-  s[9].chords = "Am Am F G";
+  // Creatures again: the acid line, wide open, its fall now in B minor.
+  s[9].chords = "Bm A G F#";
   s[9].drums = &broken_beat;
   s[9].bass_voice = Instrument::acid;
   s[9].bass = {acid_b, acid_a};
-  s[9].pad = 0.45f;
-  s[9].arp = {arp_sparse};
-  s[9].brightness_from = 0.7f;
+  s[9].pad = 0.6f;
+  s[9].stabs = {stabs_offbeat};
+  s[9].arp = {arp_rolling};
+  s[9].brightness_from = 1.0f;
   s[9].brightness_to = 1.0f;
+  s[9].kick_note = 35;
 
-  // Plasma again: the theme's answer, then a roll into the finale.
-  s[10].chords = "Am F C G";
-  s[10].drums = &two_step;
-  s[10].fill = &two_step_fill;
-  s[10].bass = {bass_roll_b};
+  // Plasma again: its theme's second half, then a roll into the finale.
+  s[10].chords = "G A F#m Bm";
+  s[10].drums = &four_floor;
+  s[10].fill = &four_floor_fill;
+  s[10].bass = {bass_octaves_b};
   s[10].stabs = {stabs_push};
-  s[10].lead = {hook_5, hook_6, hook_7, hook_8};
+  s[10].lead = {plasma_g, plasma_a, plasma_fsm, plasma_bm};
+  s[10].lead_octave_double = true;
   s[10].arp = {arp_wide};
   s[10].brightness_from = 0.9f;
   s[10].brightness_to = 1.0f;
   s[10].riser_bars = 2;
+  s[10].kick_note = 35;
 
-  // Finale: everything at once, the theme doubled, ending on the tonic.
-  s[11].chords = "Am F C G Am F C G Am";
+  // Walker again, the finale: the walker's progression and bell line a tone higher, now at
+  // full energy, the line doubled by the lead, ending on the new tonic.
+  s[11].chords = "Em Em Bm Bm G A Em A Bm";
   s[11].drums = &two_step;
-  s[11].fill = &two_step_fill;
+  s[11].fill = &stop_fill;
   s[11].bass = {bass_roll, bass_roll, bass_roll, bass_roll_b};
   s[11].pad = 0.8f;
   s[11].stabs = {stabs_offbeat};
-  s[11].lead = {hook_1, hook_2, hook_3, hook_4, hook_5, hook_6, hook_7, hook_8, bell_last};
+  s[11].lead = {walk_lead_em_1, walk_lead_em_2, walk_lead_bm_1, walk_lead_bm_2, walk_lead_g, walk_lead_a,
+                walk_lead_em_1, walk_lead_a, walk_lead_bm_end};
   s[11].lead_octave_double = true;
+  s[11].bells = {walk_em_1, walk_em_2, walk_bm_1, walk_bm_2, walk_g, walk_a, walk_em_1, walk_a, walk_bm_end};
   s[11].arp = {arp_rolling};
   s[11].brightness_from = 0.95f;
   s[11].brightness_to = 1.0f;
+  s[11].kick_note = 35;
 
   // Credits: no beat; pad, bells and a slow arpeggio that thin out and fade into silence.
   s[12].chords = "Am F C G Am . .";  // "." : nothing sounds, the last chord rings out

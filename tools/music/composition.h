@@ -44,6 +44,7 @@ struct SectionScore {
   bool boom = false;                    // a soft low thump on the first downbeat instead
   int riser_bars = 0;                   // noise lift over the last bars
   float level = 1.0f;                   // scales every part: the quiet sections sit lower
+  int kick_note = 33;                   // the kick's tone (MIDI), in the section's key: A1
 };
 
 // One entry per section of the tempo map, in the same order.

@@ -100,6 +100,28 @@ void apply_ducking(StereoBuffer& bus, const std::vector<int64_t>& kick_frames, f
   }
 }
 
+void apply_mono_below(StereoBuffer& bus, double hz) {
+  Svf a, b;
+  a.set(hz, 0.5412);  // two stages with these Q make a fourth-order Butterworth
+  b.set(hz, 1.3066);
+  for (size_t i = 0; i < bus.frames(); ++i) {
+    const float mid = 0.5f * (bus.left[i] + bus.right[i]);
+    const float side = b.run(a.run(0.5f * (bus.left[i] - bus.right[i])).high).high;
+    bus.left[i] = mid + side;
+    bus.right[i] = mid - side;
+  }
+}
+
+void apply_low_pass(StereoBuffer& bus, double hz) {
+  Svf l, r;
+  l.set(hz, 0.7071);
+  r.set(hz, 0.7071);
+  for (size_t i = 0; i < bus.frames(); ++i) {
+    bus.left[i] = l.run(bus.left[i]).low;
+    bus.right[i] = r.run(bus.right[i]).low;
+  }
+}
+
 void apply_high_pass(StereoBuffer& bus, double hz) {
   Svf l, r;
   l.set(hz, 0.7071);

@@ -21,20 +21,29 @@ PanGains pan_gains(float pan) {
 
 int64_t seconds_to_frames(double s) { return static_cast<int64_t>(s * sample_rate_hz); }
 
+// Phase in [0, 1) of a free-running oscillator at `hz` when the note starts.
+double clock_phase(double hz, const NoteEvent& n) {
+  const double cycles = hz * static_cast<double>(n.clock_frame) / sample_rate_hz;
+  return cycles - std::floor(cycles);
+}
+
 // Percussion -------------------------------------------------------------------------------
 
-// Sine with a fast downward pitch sweep, a short noise click for the attack, lightly driven.
+// Sine with a fast downward pitch sweep onto the note (the key's root, so the kick's tone sits
+// in the harmony), a short noise click for the attack, lightly driven. The body is kept a few
+// dB under the click and its tail short, so the kick punches without booming under the bass.
 void kick(const NoteEvent& n, StereoBuffer& out, uint32_t seed) {
   Noise noise(seed);
   SineOsc body;
   Svf click_filter;
   click_filter.set(3000.0, 0.7);
+  const double base = midi_to_hz(n.note);
   const int64_t frames = seconds_to_frames(1.1);
   for (int64_t i = 0; i < frames; ++i) {
     double t = i * frame_s;
-    double hz = 46.0 + 120.0 * std::exp(-t / 0.028) + 30.0 * std::exp(-t / 0.004);
-    float amp = static_cast<float>(std::exp(-t / 0.22) * std::min(1.0, t / 0.0015));
-    float s = body.next(hz) * amp;
+    double hz = base + 120.0 * std::exp(-t / 0.022) + 30.0 * std::exp(-t / 0.004);
+    float amp = static_cast<float>(std::exp(-t / 0.15) * std::min(1.0, t / 0.0015));
+    float s = body.next(hz) * amp * 0.5f;
     float click = click_filter.run(noise.next()).band * static_cast<float>(std::exp(-t / 0.004)) * 0.6f;
     float v = soft_clip(1.6f * (s + click)) * 0.85f * n.velocity;
     out.add(n.start + i, v, v);
@@ -132,10 +141,11 @@ void riser(const NoteEvent& n, StereoBuffer& out, uint32_t seed) {
 // A deep sine thump with a long tail: the soft downbeat that opens the closing section.
 void boom(const NoteEvent& n, StereoBuffer& out, uint32_t) {
   SineOsc s;
+  const double base = midi_to_hz(n.note);
   const int64_t frames = seconds_to_frames(3.4);
   for (int64_t i = 0; i < frames; ++i) {
     double t = i * frame_s;
-    double hz = 38.0 + 40.0 * std::exp(-t / 0.06);
+    double hz = base + 40.0 * std::exp(-t / 0.06);
     float v = s.next(hz) * static_cast<float>(std::exp(-t / 0.7) * std::min(1.0, t / 0.004)) * 0.8f * n.velocity;
     out.add(n.start + i, v, v);
   }
@@ -154,6 +164,9 @@ void bass(const NoteEvent& n, StereoBuffer& out, uint32_t) {
   const int64_t frames = n.length + seconds_to_frames(amp.tail_s());
   AdsrRun env(amp, n.length);
   const double base_cut = 140.0 + 700.0 * n.brightness;
+  saw.phase = clock_phase(hz, n);
+  sq.phase = clock_phase(hz * 1.003, n);
+  sub.phase = clock_phase(hz, n);
   for (int64_t i = 0; i < frames; ++i) {
     double t = i * frame_s;
     if (i % control_every == 0) lp.set(base_cut * (1.0 + 3.0 * std::exp(-t / 0.09)), 1.1);
@@ -173,6 +186,7 @@ void acid(const NoteEvent& n, StereoBuffer& out, uint32_t) {
   const int64_t frames = n.length + seconds_to_frames(amp.tail_s());
   AdsrRun env(amp, n.length);
   const double accent = n.velocity > 0.85f ? 1.0 : 0.45;
+  saw.phase = clock_phase(hz, n);
   for (int64_t i = 0; i < frames; ++i) {
     double t = i * frame_s;
     if (i % control_every == 0) {
@@ -190,7 +204,6 @@ void saw_stack(const NoteEvent& n, StereoBuffer& out, const std::array<float, vo
                const std::array<float, voice_count>& pans, const Adsr& amp, double cut_lo, double cut_hi,
                double sweep_s, float gain) {
   std::array<SawOsc, voice_count> osc;
-  for (int v = 0; v < voice_count; ++v) osc[v].phase = 0.137 * v + 0.05 * (static_cast<int>(n.note) % 7);
   Svf fl, fr;
   const double hz = midi_to_hz(n.note);
   const int64_t frames = n.length + seconds_to_frames(amp.tail_s());
@@ -200,6 +213,8 @@ void saw_stack(const NoteEvent& n, StereoBuffer& out, const std::array<float, vo
   for (int v = 0; v < voice_count; ++v) {
     freq[v] = hz * std::exp2(cents[v] / 1200.0);
     pg[v] = pan_gains(pans[v]);
+    osc[v].phase = clock_phase(freq[v], n) + 0.137 * v;
+    osc[v].phase -= std::floor(osc[v].phase);
   }
   const double base = cut_lo + (cut_hi - cut_lo) * n.brightness;
   for (int64_t i = 0; i < frames; ++i) {
@@ -221,7 +236,7 @@ void saw_stack(const NoteEvent& n, StereoBuffer& out, const std::array<float, vo
 }
 
 void pad(const NoteEvent& n, StereoBuffer& out, uint32_t) {
-  saw_stack<4>(n, out, {-11.0f, -4.0f, 5.0f, 12.0f}, {-0.8f, -0.25f, 0.3f, 0.85f},
+  saw_stack<4>(n, out, {-11.0f, -4.0f, 5.0f, 12.0f}, {-0.6f, -0.2f, 0.25f, 0.65f},
                Adsr{0.45f, 1.0f, 0.85f, 0.9f}, 350.0, 4000.0, 0.0, 0.075f);
 }
 
@@ -230,25 +245,34 @@ void stab(const NoteEvent& n, StereoBuffer& out, uint32_t) {
                Adsr{0.002f, 0.16f, 0.15f, 0.09f}, 900.0, 3800.0, 0.06, 0.07f);
 }
 
-// Two detuned saws and a square an octave down, vibrato fading in on held notes.
+// Two detuned saws and a square an octave down, vibrato fading in on held notes. Each saw
+// leans to one side, so the lead fills the stereo field while its centre stays the square.
 void lead(const NoteEvent& n, StereoBuffer& out, uint32_t) {
   SawOsc s1, s2;
   SquareOsc sq;
-  Svf lp;
+  Svf lp_l, lp_r;
   Adsr amp{0.006f, 0.4f, 0.75f, 0.12f};
   const double hz = midi_to_hz(n.note);
+  s1.phase = clock_phase(hz * 1.0035, n);
+  s2.phase = clock_phase(hz * 0.9965, n);
+  sq.phase = clock_phase(hz * 0.5, n);
   const int64_t frames = n.length + seconds_to_frames(amp.tail_s());
   AdsrRun env(amp, n.length);
   const double cut = 2500.0 + 5000.0 * n.brightness;
   PanGains p = pan_gains(n.pan);
   for (int64_t i = 0; i < frames; ++i) {
     double t = i * frame_s;
-    if (i % control_every == 0) lp.set(cut * (1.0 + 1.2 * std::exp(-t / 0.08)), 1.3);
+    if (i % control_every == 0) {
+      lp_l.set(cut * (1.0 + 1.2 * std::exp(-t / 0.08)), 1.3);
+      lp_r.set(cut * (1.0 + 1.2 * std::exp(-t / 0.08)), 1.3);
+    }
     double depth = std::clamp((t - 0.18) / 0.3, 0.0, 1.0) * 0.006;
     double f = hz * (1.0 + depth * std::sin(2.0 * pi * 5.6 * t));
-    float raw = s1.next(f * 1.0035) * 0.45f + s2.next(f * 0.9965) * 0.45f + sq.next(f * 0.5) * 0.3f;
-    float v = lp.run(raw).low * env.next() * 0.2f * n.velocity;
-    out.add(n.start + i, v * p.l * 1.41f, v * p.r * 1.41f);
+    float a = s1.next(f * 1.0035), b = s2.next(f * 0.9965), c = sq.next(f * 0.5) * 0.3f;
+    float e = env.next() * 0.2f * n.velocity;
+    float l = lp_l.run(c + 0.55f * a + 0.35f * b).low * e;
+    float r = lp_r.run(c + 0.55f * b + 0.35f * a).low * e;
+    out.add(n.start + i, l * p.l * 1.41f, r * p.r * 1.41f);
   }
 }
 
@@ -263,6 +287,8 @@ void pluck(const NoteEvent& n, StereoBuffer& out, uint32_t) {
   AdsrRun env(amp, n.length);
   const double cut = 700.0 + 4000.0 * n.brightness;
   PanGains p = pan_gains(n.pan);
+  saw.phase = clock_phase(hz, n);
+  sq.phase = clock_phase(hz * 2.001, n);
   for (int64_t i = 0; i < frames; ++i) {
     double t = i * frame_s;
     if (i % control_every == 0) lp.set(cut * (1.0 + 4.0 * std::exp(-t / 0.04)), 1.4);
@@ -277,7 +303,7 @@ void bell(const NoteEvent& n, StereoBuffer& out, uint32_t) {
   const double hz = midi_to_hz(n.note);
   const int64_t frames = seconds_to_frames(4.6);
   PanGains p = pan_gains(n.pan);
-  double pc = 0.0, pm = 0.0, pc2 = 0.0;
+  double pc = clock_phase(hz, n), pm = clock_phase(hz * 3.5, n), pc2 = clock_phase(hz * 2.0, n);
   for (int64_t i = 0; i < frames; ++i) {
     double t = i * frame_s;
     double index = 2.4 * std::exp(-t / 0.35) + 0.3;

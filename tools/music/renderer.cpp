@@ -28,7 +28,7 @@ Channel channel_of(Instrument i) {
     case Instrument::kick: return {0.9f, false, 0.0f, 0.0f};
     case Instrument::snare: return {1.05f, false, 0.2f, 0.0f};
     case Instrument::clap: return {0.95f, false, 0.28f, 0.0f};
-    case Instrument::closed_hat: return {0.85f, false, 0.04f, 0.0f};
+    case Instrument::closed_hat: return {0.95f, false, 0.04f, 0.0f};
     case Instrument::open_hat: return {0.6f, false, 0.1f, 0.0f};
     case Instrument::crash: return {0.8f, false, 0.2f, 0.0f};
     case Instrument::riser: return {0.3f, false, 0.3f, 0.15f};
@@ -77,6 +77,7 @@ void play_notes(const std::vector<ScoreEvent>& events, size_t first, size_t stri
   for (size_t k = first; k < events.size(); k += stride) {
     const ScoreEvent& e = events[k];
     NoteEvent local = e.note;
+    local.clock_frame = e.note.start;
     local.start = 0;
     StereoBuffer note(static_cast<size_t>(note_frames(e.instrument, local)));
     render_note(e.instrument, local, note, static_cast<uint32_t>(k + 1) * 2654435761u);
@@ -122,7 +123,7 @@ StereoBuffer render_track() {
   std::sort(kicks.begin(), kicks.end());
   apply_ducking(ducked, kicks, 0.55f, 0.09);
   // A dotted eighth at the main tempo: the echoes fall between the beats.
-  apply_ping_pong_delay(echo, 0.75 * 60.0 / 182.6, 0.4f);
+  apply_ping_pong_delay(echo, 0.75 * 60.0 / main_bpm(), 0.4f);
   apply_reverb(room, 0.82f, 0.35f);
 
   StereoBuffer mix(frames);
@@ -131,6 +132,12 @@ StereoBuffer render_track() {
     mix.right[i] = dry.right[i] + ducked.right[i] + 2.4f * room.right[i] + 0.55f * echo.right[i];
   }
   apply_high_pass(mix, 28.0);
+  // The encoder drops the top octave's air at this bit rate anyway; taking it out here keeps the
+  // decoded track at the level (and the loudness) the mastering gave it.
+  apply_low_pass(mix, 15500.0);
+  // Everything below 150 Hz in the middle (the crossover sits a little higher, so the side
+  // is well down by then): the kick and the bass hit both speakers alike.
+  apply_mono_below(mix, 220.0);
 
   master(mix, track_target_lufs, track_ceiling_dbfs);
 

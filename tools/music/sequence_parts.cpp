@@ -6,9 +6,15 @@
 
 #include "tempo_map.h"
 
-SectionWriter::SectionWriter(std::vector<ScoreEvent>& out, const SectionScore& s, int section_index,
-                             int section_bars)
-    : events(out), score(s), section(section_index), bars(section_bars), chord_names(split_tokens(s.chords)) {}
+SectionWriter::SectionWriter(std::vector<ScoreEvent>& out, const SectionScore& s, int section_index)
+    : events(out),
+      score(s),
+      section(section_index),
+      bars(section_bars(section_index)),
+      steps(section_steps(section_index)),
+      chord_names(split_tokens(s.chords)) {}
+
+int SectionWriter::steps_in_bar(int bar) const { return std::min(steps_per_bar, steps - bar * steps_per_bar); }
 
 const std::string_view& SectionWriter::chord_name(int bar) const {
   return chord_names[static_cast<size_t>(bar) % chord_names.size()];
@@ -17,13 +23,16 @@ const std::string_view& SectionWriter::chord_name(int bar) const {
 Chord SectionWriter::chord_at(int bar) const { return parse_chord(chord_name(bar)); }
 
 float SectionWriter::brightness_at(double step) const {
-  double u = step / (bars * steps_per_bar);
+  double u = step / steps;
   return static_cast<float>(score.brightness_from + (score.brightness_to - score.brightness_from) * u);
 }
 
 void SectionWriter::add(Instrument instrument, double step, double length_steps, float note, float velocity,
                         float pan, float brightness) {
   auto frame = [&](double at) { return show_time_to_pcm_frame(step_time_s(section, at)); };
+  if (step >= steps) return;
+  const bool one_shot = instrument <= Instrument::boom;  // percussion: a hit, not a gate
+  if (!one_shot) length_steps = std::min(length_steps, steps - step);
   NoteEvent n;
   n.start = frame(step);
   n.length = std::max<int64_t>(1, frame(step + length_steps) - frame(step));
@@ -39,9 +48,9 @@ void SectionWriter::add(Instrument instrument, double step, double length_steps,
 void sequence_cut_marks(SectionWriter& w) {
   const SectionScore& s = w.score;
   if (s.crash) w.add(Instrument::crash, 0, 1, 0, 1.0f, 0, 0.5f);
-  if (s.boom) w.add(Instrument::boom, 0, 1, 0, 1.0f, 0, 0.5f);
+  if (s.boom) w.add(Instrument::boom, 0, 1, static_cast<float>(s.kick_note - 12), 1.0f, 0, 0.5f);
   if (s.riser_bars > 0) {
-    double from = (w.bars - s.riser_bars) * steps_per_bar;
+    double from = w.steps - s.riser_bars * steps_per_bar;
     w.add(Instrument::riser, from, s.riser_bars * steps_per_bar, 0, 1.0f, 0, 0.5f);
   }
 }
@@ -52,6 +61,9 @@ void sequence_drums(SectionWriter& w, int bar) {
   // Eight-bar phrases: a fill closes each one (and the section), a lighter cymbal opens the next.
   const bool phrase_end = bar == w.bars - 1 || (bar % 8 == 7 && bar + 2 < w.bars);
   const DrumPattern* drums = (phrase_end && s.fill) ? s.fill : (bar >= s.drums_from_bar ? s.drums : nullptr);
+  // A short last bar plays the end of its fill (the roll into the cut), or the start of the beat.
+  const int bar_steps = w.steps_in_bar(bar);
+  const int from_step = (drums && drums == s.fill) ? steps_per_bar - bar_steps : 0;
   if (bar > 0 && bar % 8 == 0 && s.drums && s.fill && bar >= s.drums_from_bar) {
     w.add(Instrument::crash, bar_step, 1, 0, 0.6f, 0, 0.5f);
   }
@@ -64,17 +76,18 @@ void sequence_drums(SectionWriter& w, int bar) {
     const Row rows[] = {{drums->kick, Instrument::kick, 0.0f},
                         {drums->snare, Instrument::snare, 0.05f},
                         {drums->clap, Instrument::clap, -0.05f},
-                        {drums->hat, Instrument::closed_hat, 0.3f},
-                        {drums->open_hat, Instrument::open_hat, -0.3f}};
+                        {drums->hat, Instrument::closed_hat, 0.35f},
+                        {drums->open_hat, Instrument::open_hat, -0.35f}};
     for (const Row& r : rows) {
       std::string row = drum_row(r.text);
-      for (int st = 0; st < steps_per_bar; ++st) {
-        float v = drum_velocity(row[static_cast<size_t>(st)]);
-        if (v > 0.0f) w.add(r.voice, bar_step + st, 1, 0, v, r.pan, 0.5f);
+      for (int st = 0; st < bar_steps; ++st) {
+        float v = drum_velocity(row[static_cast<size_t>(from_step + st)]);
+        const float note = r.voice == Instrument::kick ? static_cast<float>(s.kick_note) : 0.0f;
+        if (v > 0.0f) w.add(r.voice, bar_step + st, 1, note, v, r.pan, 0.5f);
       }
     }
   } else if (bar == 0 && s.crash) {
-    w.add(Instrument::kick, 0, 1, 0, 1.0f, 0, 0.5f);
+    w.add(Instrument::kick, 0, 1, static_cast<float>(s.kick_note), 1.0f, 0, 0.5f);
   }
 }
 

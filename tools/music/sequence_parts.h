@@ -20,14 +20,19 @@ struct SectionWriter {
   std::vector<ScoreEvent>& events;
   const SectionScore& score;
   int section = 0;
-  int bars = 0;
+  int bars = 0;   // the short last bar included
+  int steps = 0;  // sixteenth steps up to the next cut
   std::vector<std::string_view> chord_names;
 
-  SectionWriter(std::vector<ScoreEvent>& out, const SectionScore& s, int section_index, int section_bars);
+  SectionWriter(std::vector<ScoreEvent>& out, const SectionScore& s, int section_index);
+  // Steps the bar holds: 16, or fewer in a short last bar.
+  int steps_in_bar(int bar) const;
   const std::string_view& chord_name(int bar) const;
   Chord chord_at(int bar) const;
   // The filter opening at a step, moving from the section's first to its last value.
   float brightness_at(double step) const;
+  // Adds a note; notes that would start at or after the cut are dropped, and held notes end
+  // at the cut (their release rings on into the next section).
   void add(Instrument instrument, double step, double length_steps, float note, float velocity, float pan,
            float brightness);
 };

@@ -13,7 +13,7 @@ std::vector<ScoreEvent> sequence_track() {
 
   for (size_t si = 0; si < parts.size(); ++si) {
     const SectionScore& s = parts[si];
-    SectionWriter w(events, s, static_cast<int>(si), timing[si].bars);
+    SectionWriter w(events, s, static_cast<int>(si));
     sequence_cut_marks(w);
     for (int bar = 0; bar < w.bars; ++bar) {
       sequence_drums(w, bar);
