@@ -112,6 +112,7 @@ TEST(TrackDecode, NothingClipsAndTruePeakStaysBelowMinusOneDb) {
   const double limit = db_to_gain(-1.0);
   EXPECT_LT(sample_peak(b), limit);
   EXPECT_LT(true_peak_estimate(b), limit);
+  EXPECT_NEAR(integrated_loudness(b), -14.0, 0.15);  // what a loudness meter reads off the player
   EXPECT_GT(sample_peak(b), db_to_gain(-6.0));  // and the track is not timid either
 }
 
