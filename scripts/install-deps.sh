@@ -18,6 +18,8 @@ packages=(
   fonts-dosis fonts-ferrite-core fonts-eurofurence
   # pictures written by tests and tools
   libpng-dev
+  # the soundtrack's analysis (tools/music/analyse_track.py)
+  python3-numpy python3-scipy
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # window tests, video capture, audio inspection

@@ -12,19 +12,17 @@
 #include "mp3_frames.h"
 #include "mp3_repack.h"
 
-using namespace music;
-
 namespace {
 
 // Three seconds of chord and noise bursts: enough variety for the bit reservoir to work.
 // `lead_in` frames of silence come first.
 StereoBuffer fixture_pcm(size_t lead_in) {
-  StereoBuffer b(lead_in + 3 * kSampleRate);
+  StereoBuffer b(lead_in + 3 * sample_rate_hz);
   Noise noise(7);
   for (size_t i = lead_in; i < b.frames(); ++i) {
-    double t = static_cast<double>(i - lead_in) / kSampleRate;
-    double chord = 0.2 * std::sin(2 * kPi * 220 * t) + 0.15 * std::sin(2 * kPi * 277.2 * t) +
-                   0.1 * std::sin(2 * kPi * 329.6 * t * (1 + 0.01 * std::sin(t * 5)));
+    double t = static_cast<double>(i - lead_in) / sample_rate_hz;
+    double chord = 0.2 * std::sin(2 * pi * 220 * t) + 0.15 * std::sin(2 * pi * 277.2 * t) +
+                   0.1 * std::sin(2 * pi * 329.6 * t * (1 + 0.01 * std::sin(t * 5)));
     double burst = std::fmod(t, 0.33) < 0.05 ? 0.3 * noise.next() : 0.0;
     b.left[i] = static_cast<float>(chord + burst);
     b.right[i] = static_cast<float>(0.7 * chord - burst);
@@ -85,7 +83,7 @@ TEST(Repack, AudioDecodesBitForBitTheSame) {
   ASSERT_FALSE(after.decode_error);
   EXPECT_EQ(after.messages, "");
   ASSERT_EQ(after.frames(), before.frames());
-  ASSERT_GT(after.frames(), 3u * kSampleRate);
+  ASSERT_GT(after.frames(), 3u * sample_rate_hz);
   EXPECT_TRUE(after.left == before.left);
   EXPECT_TRUE(after.right == before.right);
 }

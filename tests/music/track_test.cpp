@@ -16,11 +16,9 @@
 #include "renderer.h"
 #include "tempo_map.h"
 
-using namespace music;
-
 namespace {
 
-constexpr double kCuts[] = {14.0, 25.5, 49.7, 59.4, 70.2, 85.8, 93.7, 109.6, 115.0, 120.0, 125.0, 137.0};
+constexpr double show_cuts[] = {14.0, 25.5, 49.7, 59.4, 70.2, 85.8, 93.7, 109.6, 115.0, 120.0, 125.0, 137.0};
 
 // Reading, decoding and rendering take seconds, so every test shares one copy of each.
 const std::vector<uint8_t>& asset() {
@@ -40,7 +38,7 @@ const StereoBuffer& rendered() {
 }
 
 double rms_db(const std::vector<float>& s, double from_s, double to_s) {
-  const size_t a = static_cast<size_t>(from_s * kSampleRate), b = static_cast<size_t>(to_s * kSampleRate);
+  const size_t a = static_cast<size_t>(from_s * sample_rate_hz), b = static_cast<size_t>(to_s * sample_rate_hz);
   double sum = 0.0;
   for (size_t i = a; i < b; ++i) sum += static_cast<double>(s[i]) * s[i];
   return 10.0 * std::log10(std::max(sum / static_cast<double>(b - a), 1e-30));
@@ -114,6 +112,7 @@ TEST(TrackDecode, NothingClipsAndTruePeakStaysBelowMinusOneDb) {
   const double limit = db_to_gain(-1.0);
   EXPECT_LT(sample_peak(b), limit);
   EXPECT_LT(true_peak_estimate(b), limit);
+  EXPECT_NEAR(integrated_loudness(b), -14.0, 0.15);  // what a loudness meter reads off the player
   EXPECT_GT(sample_peak(b), db_to_gain(-6.0));  // and the track is not timid either
 }
 
@@ -121,24 +120,24 @@ TEST(TrackDecode, IsTheSynthesisedTrackDelayedByTheEncoder) {
   const DecodedStream& d = decoded();
   const StereoBuffer& pcm = rendered();
   ASSERT_EQ(d.frames(), 6456960u);
-  ASSERT_EQ(pcm.frames(), static_cast<size_t>(kPcmFrames));
+  ASSERT_EQ(pcm.frames(), static_cast<size_t>(pcm_frames));
 
   // The lag that lines decoded and rendered audio up best, over a busy stretch.
   auto correlation = [&](int64_t lag) {
     double sum = 0.0;
-    for (size_t i = 30 * kSampleRate; i < 32 * kSampleRate; ++i) sum += d.left[i] * pcm.left[i - static_cast<size_t>(lag)];
+    for (size_t i = 30 * sample_rate_hz; i < 32 * sample_rate_hz; ++i) sum += d.left[i] * pcm.left[i - static_cast<size_t>(lag)];
     return sum;
   };
   int64_t best = 0;
-  for (int64_t lag = kEncoderDelayFrames - 600; lag <= kEncoderDelayFrames + 600; ++lag) {
+  for (int64_t lag = encoder_delay_frames - 600; lag <= encoder_delay_frames + 600; ++lag) {
     if (correlation(lag) > correlation(best)) best = lag;
   }
-  EXPECT_EQ(best, kEncoderDelayFrames);
+  EXPECT_EQ(best, encoder_delay_frames);
 
   // Signal-to-noise ratio and gain of the decoded audio against the rendered track.
   double signal = 0.0, noise = 0.0, cross = 0.0;
-  for (size_t i = static_cast<size_t>(kEncoderDelayFrames); i < d.frames(); ++i) {
-    const size_t j = i - static_cast<size_t>(kEncoderDelayFrames);
+  for (size_t i = static_cast<size_t>(encoder_delay_frames); i < d.frames(); ++i) {
+    const size_t j = i - static_cast<size_t>(encoder_delay_frames);
     for (int ch = 0; ch < 2; ++ch) {
       const double ref = ch ? pcm.right[j] : pcm.left[j];
       const double got = ch ? d.right[i] : d.left[i];
@@ -154,7 +153,7 @@ TEST(TrackDecode, IsTheSynthesisedTrackDelayedByTheEncoder) {
 }
 
 TEST(TrackDecode, TheBuildsAssetIsExactlyWhatTheToolMakes) {
-  EXPECT_TRUE(encode_asset_stream(rendered(), kStreamFrames) == asset());
+  EXPECT_TRUE(encode_asset_stream(rendered(), stream_frames) == asset());
 }
 
 TEST(TrackShape, QuietOpeningFullSectionsAndADecayToSilence) {
@@ -189,9 +188,9 @@ TEST(TrackShape, EachCutIsHeardOnItsDownbeat) {
     }
     return e / static_cast<double>(to - from) + 1e-12;
   };
-  const int64_t ms = kSampleRate / 1000;
-  for (double cut : kCuts) {
-    const int64_t centre = static_cast<int64_t>(std::llround(cut * kSampleRate));
+  const int64_t ms = sample_rate_hz / 1000;
+  for (double cut : show_cuts) {
+    const int64_t centre = static_cast<int64_t>(std::llround(cut * sample_rate_hz));
     int64_t best_at = 0;
     double best_rise = 0.0;
     for (int64_t t = centre - 60 * ms; t <= centre + 60 * ms; t += ms) {
@@ -202,8 +201,8 @@ TEST(TrackShape, EachCutIsHeardOnItsDownbeat) {
       }
     }
     std::printf("cut %6.1f s: onset at %+5.1f ms, rise x%.1f\n", cut,
-                (static_cast<double>(best_at) / kSampleRate - cut) * 1000.0, best_rise);
-    EXPECT_NEAR(static_cast<double>(best_at) / kSampleRate, cut, 0.030) << "cut at " << cut << " s";
+                (static_cast<double>(best_at) / sample_rate_hz - cut) * 1000.0, best_rise);
+    EXPECT_NEAR(static_cast<double>(best_at) / sample_rate_hz, cut, 0.030) << "cut at " << cut << " s";
     EXPECT_GT(best_rise, 1.6) << "cut at " << cut << " s";
   }
 }

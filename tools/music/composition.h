@@ -14,8 +14,6 @@
 
 #include "instruments.h"
 
-namespace music {
-
 struct DrumPattern {
   const char* kick;
   const char* snare;
@@ -31,7 +29,7 @@ struct SectionScore {
   const DrumPattern* drums = nullptr;   // none: no beat
   int drums_from_bar = 0;
   const DrumPattern* fill = nullptr;    // replaces the beat in the section's last bar
-  Instrument bass_voice = Instrument::Bass;
+  Instrument bass_voice = Instrument::bass;
   Bars bass;
   float pad = 0.0f;                     // level of the held chords, 0 = none
   Bars stabs;                           // rhythm of short chord hits
@@ -46,9 +44,8 @@ struct SectionScore {
   bool boom = false;                    // a soft low thump on the first downbeat instead
   int riser_bars = 0;                   // noise lift over the last bars
   float level = 1.0f;                   // scales every part: the quiet sections sit lower
+  int kick_note = 33;                   // the kick's tone (MIDI), in the section's key: A1
 };
 
 // One entry per section of the tempo map, in the same order.
 std::span<const SectionScore> score();
-
-}  // namespace music

@@ -3,10 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-namespace music {
-
-constexpr int kSampleRate = 44100;
-constexpr double kPi = 3.14159265358979323846;
+constexpr int sample_rate_hz = 44100;
+constexpr double pi = 3.14159265358979323846;
 
 inline double midi_to_hz(double note) { return 440.0 * std::exp2((note - 69.0) / 12.0); }
 inline double db_to_gain(double db) { return std::pow(10.0, db / 20.0); }
@@ -23,5 +21,3 @@ struct Noise {
     return static_cast<float>(static_cast<int32_t>(state)) * (1.0f / 2147483648.0f);
   }
 };
-
-}  // namespace music

@@ -7,8 +7,6 @@
 #include "dsp_basics.h"
 #include "synth_parts.h"
 
-namespace music {
-
 namespace {
 
 struct Comb {
@@ -38,13 +36,13 @@ struct AllPass {
 };
 
 void reverb_channel(std::vector<float>& io, int spread, float room_size, float damping) {
-  // Mutually prime delay lengths tuned at 44.1 kHz; the right channel is offset by `spread`.
-  static constexpr std::array<int, 8> kCombs = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
-  static constexpr std::array<int, 4> kAllPasses = {556, 441, 341, 225};
+  // Mutually prime delay lengths tuned at 44.1 test_pitches_hz; the right channel is offset by `spread`.
+  static constexpr std::array<int, 8> comb_lengths = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
+  static constexpr std::array<int, 4> all_pass_lengths = {556, 441, 341, 225};
   std::vector<Comb> combs;
   std::vector<AllPass> passes;
-  for (int n : kCombs) combs.emplace_back(static_cast<size_t>(n + spread));
-  for (int n : kAllPasses) passes.emplace_back(static_cast<size_t>(n + spread));
+  for (int n : comb_lengths) combs.emplace_back(static_cast<size_t>(n + spread));
+  for (int n : all_pass_lengths) passes.emplace_back(static_cast<size_t>(n + spread));
   const float feedback = 0.7f + 0.28f * room_size;
   for (float& s : io) {
     float x = s * 0.015f;
@@ -63,7 +61,7 @@ void apply_reverb(StereoBuffer& bus, float room_size, float damping) {
 }
 
 void apply_ping_pong_delay(StereoBuffer& bus, double delay_s, float feedback) {
-  const size_t d = static_cast<size_t>(delay_s * kSampleRate);
+  const size_t d = static_cast<size_t>(delay_s * sample_rate_hz);
   const size_t n = bus.frames();
   std::vector<float> in_l = bus.left, in_r = bus.right;
   std::fill(bus.left.begin(), bus.left.end(), 0.0f);
@@ -84,14 +82,14 @@ void apply_ping_pong_delay(StereoBuffer& bus, double delay_s, float feedback) {
 void apply_ducking(StereoBuffer& bus, const std::vector<int64_t>& kick_frames, float depth, double recover_s) {
   const size_t n = bus.frames();
   std::vector<float> gain(n, 1.0f);
-  const int64_t attack = static_cast<int64_t>(0.004 * kSampleRate);
-  const int64_t span = static_cast<int64_t>(recover_s * 5.0 * kSampleRate);
+  const int64_t attack = static_cast<int64_t>(0.004 * sample_rate_hz);
+  const int64_t span = static_cast<int64_t>(recover_s * 5.0 * sample_rate_hz);
   for (int64_t k : kick_frames) {
     for (int64_t j = -attack; j < span; ++j) {
       int64_t i = k + j;
       if (i < 0 || i >= static_cast<int64_t>(n)) continue;
       double env = j < 0 ? static_cast<double>(j + attack) / attack
-                         : std::exp(-static_cast<double>(j) / (recover_s * kSampleRate));
+                         : std::exp(-static_cast<double>(j) / (recover_s * sample_rate_hz));
       float g = static_cast<float>(1.0 - depth * env);
       gain[static_cast<size_t>(i)] = std::min(gain[static_cast<size_t>(i)], g);
     }
@@ -99,6 +97,28 @@ void apply_ducking(StereoBuffer& bus, const std::vector<int64_t>& kick_frames, f
   for (size_t i = 0; i < n; ++i) {
     bus.left[i] *= gain[i];
     bus.right[i] *= gain[i];
+  }
+}
+
+void apply_mono_below(StereoBuffer& bus, double hz) {
+  Svf a, b;
+  a.set(hz, 0.5412);  // two stages with these Q make a fourth-order Butterworth
+  b.set(hz, 1.3066);
+  for (size_t i = 0; i < bus.frames(); ++i) {
+    const float mid = 0.5f * (bus.left[i] + bus.right[i]);
+    const float side = b.run(a.run(0.5f * (bus.left[i] - bus.right[i])).high).high;
+    bus.left[i] = mid + side;
+    bus.right[i] = mid - side;
+  }
+}
+
+void apply_low_pass(StereoBuffer& bus, double hz) {
+  Svf l, r;
+  l.set(hz, 0.7071);
+  r.set(hz, 0.7071);
+  for (size_t i = 0; i < bus.frames(); ++i) {
+    bus.left[i] = l.run(bus.left[i]).low;
+    bus.right[i] = r.run(bus.right[i]).low;
   }
 }
 
@@ -111,5 +131,3 @@ void apply_high_pass(StereoBuffer& bus, double hz) {
     bus.right[i] = r.run(bus.right[i]).high;
   }
 }
-
-}  // namespace music

@@ -5,11 +5,9 @@
 
 #include "stereo_buffer.h"
 
-namespace music {
-
 enum class Instrument {
-  Kick, Snare, Clap, ClosedHat, OpenHat, Crash, Riser, Boom,  // percussion and effects
-  Bass, Acid, Pad, Stab, Lead, Pluck, Bell,                   // pitched voices
+  kick, snare, clap, closed_hat, open_hat, crash, riser, boom,  // percussion and effects
+  bass, acid, pad, stab, lead, pluck, bell,                   // pitched voices
 };
 
 struct NoteEvent {
@@ -19,6 +17,11 @@ struct NoteEvent {
   float velocity = 1.0f;    // 0..1
   float pan = 0.0f;         // -1 left .. +1 right
   float brightness = 0.5f;  // 0..1: filter opening, the arrangement's "energy" knob
+  // The note's first frame on the track's clock. Oscillators start at the phase a free-running
+  // oscillator of that pitch would have there, so repeated notes join into one unbroken wave:
+  // restarting every note at phase 0 turns a run of sixteenths into a comb of lines at
+  // multiples of the step rate, heard (and measured) as a note up to a quarter tone flat.
+  int64_t clock_frame = 0;
 };
 
 // Renders one note, including its release tail, added into `out`. `seed` makes noise voices
@@ -27,5 +30,3 @@ void render_note(Instrument instrument, const NoteEvent& note, StereoBuffer& out
 
 // How many frames from its start a note can sound, its release tail included.
 int64_t note_frames(Instrument instrument, const NoteEvent& note);
-
-}  // namespace music

@@ -16,9 +16,9 @@ int main(int argc, char** argv) {
   }
   try {
     const auto t0 = std::chrono::steady_clock::now();
-    music::StereoBuffer pcm = music::render_track();
+    StereoBuffer pcm = render_track();
     const auto t1 = std::chrono::steady_clock::now();
-    std::vector<uint8_t> stream = music::encode_asset_stream(pcm, music::kStreamFrames);
+    std::vector<uint8_t> stream = encode_asset_stream(pcm, stream_frames);
     const auto t2 = std::chrono::steady_clock::now();
 
     const std::string path = std::string(argv[1]) + "/138.mp3";

@@ -7,8 +7,6 @@
 
 #include "dsp_basics.h"
 
-namespace music {
-
 namespace {
 
 struct Biquad {
@@ -26,7 +24,7 @@ struct Biquad {
 // the bilinear transform from their analogue parameters at our rate.
 Biquad k_shelf() {
   const double f0 = 1681.974450955533, gain_db = 3.999843853973347, q = 0.7071752369554196;
-  const double k = std::tan(kPi * f0 / kSampleRate);
+  const double k = std::tan(pi * f0 / sample_rate_hz);
   const double vh = std::pow(10.0, gain_db / 20.0), vb = std::pow(vh, 0.4996667741545416);
   const double a0 = 1.0 + k / q + k * k;
   return {(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
@@ -34,7 +32,7 @@ Biquad k_shelf() {
 }
 Biquad k_high_pass() {
   const double f0 = 38.13547087602444, q = 0.5003270373238773;
-  const double k = std::tan(kPi * f0 / kSampleRate);
+  const double k = std::tan(pi * f0 / sample_rate_hz);
   const double a0 = 1.0 + k / q + k * k;
   return {1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
 }
@@ -43,7 +41,7 @@ Biquad k_high_pass() {
 
 double integrated_loudness(const StereoBuffer& pcm) {
   const size_t n = pcm.frames();
-  const size_t step = kSampleRate / 10;  // 100 ms: blocks of 400 ms overlap by 75 %
+  const size_t step = sample_rate_hz / 10;  // 100 ms: blocks of 400 ms overlap by 75 %
   std::vector<double> power;             // K-weighted mean square per 100 ms, both channels summed
   {
     Biquad sl = k_shelf(), hl = k_high_pass(), sr = k_shelf(), hr = k_high_pass();
@@ -86,24 +84,24 @@ double sample_peak(const StereoBuffer& pcm) {
 
 double true_peak_estimate(const StereoBuffer& pcm) {
   // Windowed-sinc interpolation at the three in-between positions of 4x oversampling.
-  constexpr int kTaps = 12;
-  double taps[3][2 * kTaps];
+  constexpr int half_taps = 12;
+  double taps[3][2 * half_taps];
   for (int phase = 1; phase <= 3; ++phase) {
-    for (int k = 0; k < 2 * kTaps; ++k) {
-      double x = (k - kTaps + 1) - phase / 4.0;
-      double sinc = std::sin(kPi * x) / (kPi * x);
-      double window = 0.5 + 0.5 * std::cos(kPi * x / kTaps);
+    for (int k = 0; k < 2 * half_taps; ++k) {
+      double x = (k - half_taps + 1) - phase / 4.0;
+      double sinc = std::sin(pi * x) / (pi * x);
+      double window = 0.5 + 0.5 * std::cos(pi * x / half_taps);
       taps[phase - 1][k] = sinc * window;
     }
   }
   double peak = sample_peak(pcm);
   for (const std::vector<float>* ch : {&pcm.left, &pcm.right}) {
     const std::vector<float>& s = *ch;
-    for (size_t i = kTaps; i + kTaps < s.size(); ++i) {
+    for (size_t i = half_taps; i + half_taps < s.size(); ++i) {
       if (std::fabs(s[i]) < peak * 0.5) continue;  // only loud places can hold the peak
       for (int p = 0; p < 3; ++p) {
         double v = 0.0;
-        for (int k = 0; k < 2 * kTaps; ++k) v += taps[p][k] * s[i + k - kTaps + 1];
+        for (int k = 0; k < 2 * half_taps; ++k) v += taps[p][k] * s[i + k - half_taps + 1];
         peak = std::max(peak, std::fabs(v));
       }
     }
@@ -113,7 +111,7 @@ double true_peak_estimate(const StereoBuffer& pcm) {
 
 void apply_limiter(StereoBuffer& pcm, float ceiling, double lookahead_s, double release_s) {
   const size_t n = pcm.frames();
-  const size_t look = std::max<size_t>(1, static_cast<size_t>(lookahead_s * kSampleRate));
+  const size_t look = std::max<size_t>(1, static_cast<size_t>(lookahead_s * sample_rate_hz));
   std::vector<float> need(n);
   for (size_t i = 0; i < n; ++i) {
     float a = std::max(std::fabs(pcm.left[i]), std::fabs(pcm.right[i]));
@@ -129,7 +127,7 @@ void apply_limiter(StereoBuffer& pcm, float ceiling, double lookahead_s, double 
     ahead[j] = need[q.front()];
   }
   // Release slowly, never above what is needed ahead.
-  const float rel = static_cast<float>(1.0 - std::exp(-1.0 / (release_s * kSampleRate)));
+  const float rel = static_cast<float>(1.0 - std::exp(-1.0 / (release_s * sample_rate_hz)));
   float g = 1.0f;
   for (size_t i = 0; i < n; ++i) {
     g = std::min(ahead[i], g + (1.0f - g) * rel);
@@ -166,5 +164,3 @@ void master(StereoBuffer& pcm, double target_lufs, double ceiling_dbfs) {
     gain_db += error;
   }
 }
-
-}  // namespace music

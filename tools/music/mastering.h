@@ -3,8 +3,6 @@
 #pragma once
 #include "stereo_buffer.h"
 
-namespace music {
-
 // Integrated loudness in LUFS (K-weighting, 400 ms blocks, absolute and relative gates).
 // Returns -70 or lower for silence.
 double integrated_loudness(const StereoBuffer& pcm);
@@ -21,5 +19,3 @@ void apply_limiter(StereoBuffer& pcm, float ceiling, double lookahead_s, double 
 // Scales the mix to `target_lufs` and limits it below `ceiling_dbfs`, re-measuring after the
 // limiter because limiting takes some loudness away.
 void master(StereoBuffer& pcm, double target_lufs, double ceiling_dbfs);
-
-}  // namespace music

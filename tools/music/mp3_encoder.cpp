@@ -7,12 +7,10 @@
 
 #include "mp3_repack.h"
 
-namespace music {
-
 namespace {
-// At 44.1 kHz this LAME version multiplies its input by 0.95; the inverse keeps unity gain, so
+// At 44.1 test_pitches_hz this LAME version multiplies its input by 0.95; the inverse keeps unity gain, so
 // the decoded track has the level the mastering gave it.
-constexpr float kUndoInputScale = 1.0f / 0.95f;
+constexpr float undo_input_scale = 1.0f / 0.95f;
 }  // namespace
 
 std::vector<uint8_t> encode_mp3(const StereoBuffer& pcm) {
@@ -33,7 +31,7 @@ std::vector<uint8_t> encode_mp3(const StereoBuffer& pcm) {
   lame_set_emphasis(gf, 0);
   lame_set_bWriteVbrTag(gf, 0);            // no Xing/Info frame in front
   lame_set_write_id3tag_automatic(gf, 0);  // no ID3 tag at either end
-  lame_set_scale(gf, kUndoInputScale);
+  lame_set_scale(gf, undo_input_scale);
   if (lame_init_params(gf) < 0) throw std::runtime_error("lame_init_params failed");
 
   std::vector<uint8_t> out;
@@ -55,5 +53,3 @@ std::vector<uint8_t> encode_mp3(const StereoBuffer& pcm) {
 std::vector<uint8_t> encode_asset_stream(const StereoBuffer& pcm, size_t frames) {
   return repack_padded(encode_mp3(pcm), frames);
 }
-
-}  // namespace music

@@ -6,12 +6,8 @@
 
 #include "stereo_buffer.h"
 
-namespace music {
-
 // The raw encoder output, before repacking (frames of 417 and 418 bytes).
 std::vector<uint8_t> encode_mp3(const StereoBuffer& pcm);
 
 // Everything the asset needs: encode, repack to padded frames, keep exactly `frames` frames.
 std::vector<uint8_t> encode_asset_stream(const StereoBuffer& pcm, size_t frames);
-
-}  // namespace music

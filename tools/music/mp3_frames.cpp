@@ -1,7 +1,5 @@
 #include "mp3_frames.h"
 
-namespace music {
-
 namespace {
 
 // Reads bits most significant first, as the side information is packed.
@@ -18,13 +16,13 @@ struct BitReader {
 }  // namespace
 
 int Mp3Header::bitrate_kbps() const {
-  static constexpr int kRates[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
-  return is_mpeg1_layer3() ? kRates[bitrate_index] : 0;
+  static constexpr int test_rates[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+  return is_mpeg1_layer3() ? test_rates[bitrate_index] : 0;
 }
 
 int Mp3Header::sample_rate() const {
-  static constexpr int kRates[4] = {44100, 48000, 32000, 0};
-  return is_mpeg1_layer3() ? kRates[sample_rate_index] : 0;
+  static constexpr int test_rates[4] = {44100, 48000, 32000, 0};
+  return is_mpeg1_layer3() ? test_rates[sample_rate_index] : 0;
 }
 
 int Mp3Header::frame_bytes() const {
@@ -92,5 +90,3 @@ Mp3Walk walk_mp3_frames(std::span<const uint8_t> stream) {
   walk.complete = pos == stream.size();
   return walk;
 }
-
-}  // namespace music

@@ -6,8 +6,6 @@
 #include <span>
 #include <vector>
 
-namespace music {
-
 struct Mp3Header {
   bool sync = false;         // the 11 sync bits are all set
   int version_bits = 0;      // 3 = MPEG-1
@@ -56,5 +54,3 @@ struct Mp3Walk {
   bool complete = false;
 };
 Mp3Walk walk_mp3_frames(std::span<const uint8_t> stream);
-
-}  // namespace music

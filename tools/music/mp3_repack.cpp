@@ -4,8 +4,6 @@
 
 #include "mp3_frames.h"
 
-namespace music {
-
 std::vector<uint8_t> repack_padded(std::span<const uint8_t> stream, size_t keep_frames) {
   Mp3Walk walk = walk_mp3_frames(stream);
   if (walk.frames.empty() || !walk.complete) throw RepackError("not a whole MPEG-1 Layer III stream");
@@ -93,5 +91,3 @@ std::vector<uint8_t> repack_padded(std::span<const uint8_t> stream, size_t keep_
   }
   return out;
 }
-
-}  // namespace music

@@ -14,8 +14,6 @@
 #include <stdexcept>
 #include <vector>
 
-namespace music {
-
 struct RepackError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -23,5 +21,3 @@ struct RepackError : std::runtime_error {
 // Repacks a constant-bit-rate MPEG-1 Layer III stream into padded frames and keeps the first
 // `keep_frames` of them (all when 0). Throws RepackError on anything it cannot repack faithfully.
 std::vector<uint8_t> repack_padded(std::span<const uint8_t> stream, size_t keep_frames = 0);
-
-}  // namespace music

@@ -12,8 +12,6 @@
 #include "sequencer.h"
 #include "tempo_map.h"
 
-namespace music {
-
 namespace {
 
 // Where each instrument goes in the mix: its level, whether the kick pumps it, and how much
@@ -27,21 +25,21 @@ struct Channel {
 
 Channel channel_of(Instrument i) {
   switch (i) {
-    case Instrument::Kick: return {0.9f, false, 0.0f, 0.0f};
-    case Instrument::Snare: return {1.05f, false, 0.2f, 0.0f};
-    case Instrument::Clap: return {0.95f, false, 0.28f, 0.0f};
-    case Instrument::ClosedHat: return {0.85f, false, 0.04f, 0.0f};
-    case Instrument::OpenHat: return {0.6f, false, 0.1f, 0.0f};
-    case Instrument::Crash: return {0.8f, false, 0.2f, 0.0f};
-    case Instrument::Riser: return {0.3f, false, 0.3f, 0.15f};
-    case Instrument::Boom: return {0.9f, false, 0.45f, 0.0f};
-    case Instrument::Bass: return {0.7f, true, 0.0f, 0.0f};
-    case Instrument::Acid: return {0.75f, true, 0.06f, 0.18f};
-    case Instrument::Pad: return {0.5f, true, 0.35f, 0.0f};
-    case Instrument::Stab: return {0.95f, true, 0.25f, 0.12f};
-    case Instrument::Lead: return {1.3f, true, 0.22f, 0.28f};
-    case Instrument::Pluck: return {0.85f, true, 0.18f, 0.35f};
-    case Instrument::Bell: return {0.8f, false, 0.5f, 0.3f};
+    case Instrument::kick: return {0.9f, false, 0.0f, 0.0f};
+    case Instrument::snare: return {1.05f, false, 0.2f, 0.0f};
+    case Instrument::clap: return {0.95f, false, 0.28f, 0.0f};
+    case Instrument::closed_hat: return {0.95f, false, 0.04f, 0.0f};
+    case Instrument::open_hat: return {0.6f, false, 0.1f, 0.0f};
+    case Instrument::crash: return {0.8f, false, 0.2f, 0.0f};
+    case Instrument::riser: return {0.3f, false, 0.3f, 0.15f};
+    case Instrument::boom: return {0.9f, false, 0.45f, 0.0f};
+    case Instrument::bass: return {0.7f, true, 0.0f, 0.0f};
+    case Instrument::acid: return {0.75f, true, 0.06f, 0.18f};
+    case Instrument::pad: return {0.5f, true, 0.35f, 0.0f};
+    case Instrument::stab: return {0.95f, true, 0.25f, 0.12f};
+    case Instrument::lead: return {1.3f, true, 0.22f, 0.28f};
+    case Instrument::pluck: return {0.85f, true, 0.18f, 0.35f};
+    case Instrument::bell: return {0.8f, false, 0.5f, 0.3f};
   }
   return {0.0f, false, 0.0f, 0.0f};
 }
@@ -62,7 +60,7 @@ float ramp(int64_t i, int64_t from, int64_t to) {
   if (i < from) return 0.0f;
   if (i >= to) return 1.0f;
   double u = static_cast<double>(i - from) / static_cast<double>(to - from);
-  return static_cast<float>(0.5 - 0.5 * std::cos(kPi * u));
+  return static_cast<float>(0.5 - 0.5 * std::cos(pi * u));
 }
 
 // The four buses of the mix and the kicks that pump the ducked one.
@@ -79,6 +77,7 @@ void play_notes(const std::vector<ScoreEvent>& events, size_t first, size_t stri
   for (size_t k = first; k < events.size(); k += stride) {
     const ScoreEvent& e = events[k];
     NoteEvent local = e.note;
+    local.clock_frame = e.note.start;
     local.start = 0;
     StereoBuffer note(static_cast<size_t>(note_frames(e.instrument, local)));
     render_note(e.instrument, local, note, static_cast<uint32_t>(k + 1) * 2654435761u);
@@ -86,7 +85,7 @@ void play_notes(const std::vector<ScoreEvent>& events, size_t first, size_t stri
     add_scaled(c.ducked ? b.ducked : b.dry, note, e.note.start, c.gain);
     add_scaled(b.room, note, e.note.start, c.gain * c.reverb);
     add_scaled(b.echo, note, e.note.start, c.gain * c.delay);
-    if (e.instrument == Instrument::Kick) b.kicks.push_back(e.note.start);
+    if (e.instrument == Instrument::kick) b.kicks.push_back(e.note.start);
   }
 }
 
@@ -100,7 +99,7 @@ void add_into(StereoBuffer& to, const StereoBuffer& from) {
 }  // namespace
 
 StereoBuffer render_track() {
-  const size_t frames = static_cast<size_t>(kPcmFrames);
+  const size_t frames = static_cast<size_t>(pcm_frames);
   const std::vector<ScoreEvent> events = sequence_track();
 
   // Two fixed halves of the score on two threads, summed in a fixed order: the same samples
@@ -124,7 +123,7 @@ StereoBuffer render_track() {
   std::sort(kicks.begin(), kicks.end());
   apply_ducking(ducked, kicks, 0.55f, 0.09);
   // A dotted eighth at the main tempo: the echoes fall between the beats.
-  apply_ping_pong_delay(echo, 0.75 * 60.0 / 182.6, 0.4f);
+  apply_ping_pong_delay(echo, 0.75 * 60.0 / main_bpm(), 0.4f);
   apply_reverb(room, 0.82f, 0.35f);
 
   StereoBuffer mix(frames);
@@ -133,12 +132,18 @@ StereoBuffer render_track() {
     mix.right[i] = dry.right[i] + ducked.right[i] + 2.4f * room.right[i] + 0.55f * echo.right[i];
   }
   apply_high_pass(mix, 28.0);
+  // The encoder drops the top octave's air at this bit rate anyway; taking it out here keeps the
+  // decoded track at the level (and the loudness) the mastering gave it.
+  apply_low_pass(mix, 15500.0);
+  // Everything below 150 Hz in the middle (the crossover sits a little higher, so the side
+  // is well down by then): the kick and the bass hit both speakers alike.
+  apply_mono_below(mix, 220.0);
 
-  master(mix, kTargetLufs, kCeilingDbfs);
+  master(mix, track_target_lufs, track_ceiling_dbfs);
 
   // Silence at both ends: nothing in the encoder's first frame (its header is fixed up later),
   // and a last fade so the closing chord and its room die away completely.
-  const int64_t in_from = kSamplesPerMp3Frame, in_to = in_from + kSampleRate / 5;
+  const int64_t in_from = samples_per_mp3_frame, in_to = in_from + sample_rate_hz / 5;
   const int64_t out_from = show_time_to_pcm_frame(track_seconds() - 2.6);
   const int64_t out_to = show_time_to_pcm_frame(track_seconds() - 0.15);
   for (size_t i = 0; i < frames; ++i) {
@@ -149,5 +154,3 @@ StereoBuffer render_track() {
   }
   return mix;
 }
-
-}  // namespace music

@@ -4,16 +4,12 @@
 #pragma once
 #include "stereo_buffer.h"
 
-namespace music {
-
-// Aimed a little above -14 LUFS: the encoder trims a little of the top end and with it about
-// 0.2 LU, so the decoded stream reads -14.
-constexpr double kTargetLufs = -13.8;
+// The mix leaves out the top that the encoder would drop, so the decoded stream reads what the
+// mastering aimed at.
+constexpr double track_target_lufs = -14.0;
 // Sample-peak ceiling of the limiter; the encoder's overshoot must still stay below -1 dBTP.
-constexpr double kCeilingDbfs = -2.5;
+constexpr double track_ceiling_dbfs = -3.0;
 
-// kPcmFrames frames of 44.1 kHz stereo in [-1, 1], ready for the encoder (which delays it by
-// kEncoderDelayFrames, so frame 0 is heard at show time kEncoderDelayFrames / 44100 s).
+// pcm_frames frames of 44.1 test_pitches_hz stereo in [-1, 1], ready for the encoder (which delays it by
+// encoder_delay_frames, so frame 0 is heard at show time encoder_delay_frames / 44100 s).
 StereoBuffer render_track();
-
-}  // namespace music

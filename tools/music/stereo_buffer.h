@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-namespace music {
-
 struct StereoBuffer {
   std::vector<float> left, right;
   explicit StereoBuffer(size_t frames = 0) : left(frames, 0.0f), right(frames, 0.0f) {}
@@ -17,5 +15,3 @@ struct StereoBuffer {
     right[static_cast<size_t>(i)] += r;
   }
 };
-
-}  // namespace music

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
-namespace music {
-
 AdsrRun::AdsrRun(const Adsr& a, int64_t gate_frames)
-    : attack_frames_(std::max<int64_t>(1, static_cast<int64_t>(a.attack_s * kSampleRate))),
+    : attack_frames_(std::max<int64_t>(1, static_cast<int64_t>(a.attack_s * sample_rate_hz))),
       gate_frames_(std::max(gate_frames, attack_frames_)),
       sustain_(a.sustain),
-      decay_mul_(std::exp(-1.0 / (std::max(a.decay_s, 1e-4f) * kSampleRate))),
-      release_mul_(std::exp(-1.0 / (std::max(a.release_s, 1e-4f) * kSampleRate))) {}
+      decay_mul_(std::exp(-1.0 / (std::max(a.decay_s, 1e-4f) * sample_rate_hz))),
+      release_mul_(std::exp(-1.0 / (std::max(a.release_s, 1e-4f) * sample_rate_hz))) {}
 
 float Adsr::level(double t, double gate_s) const {
   auto held = [&](double u) -> double {
@@ -24,12 +22,10 @@ float Adsr::level(double t, double gate_s) const {
 }
 
 void Svf::set(double hz, double q) {
-  hz = std::clamp(hz, 10.0, kSampleRate * 0.45);
-  double g = std::tan(kPi * hz / kSampleRate);
+  hz = std::clamp(hz, 10.0, sample_rate_hz * 0.45);
+  double g = std::tan(pi * hz / sample_rate_hz);
   k = static_cast<float>(1.0 / q);
   a1 = static_cast<float>(1.0 / (1.0 + g * (g + k)));
   a2 = static_cast<float>(g) * a1;
   a3 = static_cast<float>(g) * a2;
 }
-
-}  // namespace music

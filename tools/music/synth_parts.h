@@ -2,8 +2,6 @@
 #pragma once
 #include "dsp_basics.h"
 
-namespace music {
-
 // Residual of a band-limited step at a discontinuity, t in [0, 1) being the phase.
 inline double poly_blep(double t, double dt) {
   if (t < dt) {
@@ -21,7 +19,7 @@ inline double poly_blep(double t, double dt) {
 struct SawOsc {
   double phase = 0.0;
   float next(double hz) {
-    double dt = hz * (1.0 / kSampleRate);
+    double dt = hz * (1.0 / sample_rate_hz);
     double v = 2.0 * phase - 1.0 - poly_blep(phase, dt);
     phase += dt;
     if (phase >= 1.0) phase -= 1.0;
@@ -33,7 +31,7 @@ struct SawOsc {
 struct SquareOsc {
   double phase = 0.0;
   float next(double hz) {
-    double dt = hz * (1.0 / kSampleRate);
+    double dt = hz * (1.0 / sample_rate_hz);
     double v = phase < 0.5 ? 1.0 : -1.0;
     v += poly_blep(phase, dt);
     double half = phase < 0.5 ? phase + 0.5 : phase - 0.5;
@@ -47,8 +45,8 @@ struct SquareOsc {
 struct SineOsc {
   double phase = 0.0;
   float next(double hz) {
-    float v = static_cast<float>(std::sin(2.0 * kPi * phase));
-    phase += hz / kSampleRate;
+    float v = static_cast<float>(std::sin(2.0 * pi * phase));
+    phase += hz / sample_rate_hz;
     phase -= std::floor(phase);
     return v;
   }
@@ -94,7 +92,7 @@ class AdsrRun {
 // exp(-t / tau) stepped by one multiplication a sample.
 struct Decay {
   double value = 1.0, mul;
-  explicit Decay(double tau_s) : mul(std::exp(-1.0 / (tau_s * kSampleRate))) {}
+  explicit Decay(double tau_s) : mul(std::exp(-1.0 / (tau_s * sample_rate_hz))) {}
   float next() {
     float v = static_cast<float>(value);
     value *= mul;
@@ -120,5 +118,3 @@ struct Svf {
 
 // Gentle saturation that keeps unity slope near zero.
 inline float soft_clip(float x) { return std::tanh(x); }
-
-}  // namespace music
