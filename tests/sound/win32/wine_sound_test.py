@@ -61,6 +61,12 @@ def codec_cases(args, work, windows_tests):
             code, out = run([args.pcm_match, "decoded", mp3, raw], None)
             print(out, end="")
             check(code == 0, f"{name}: the same PCM as libmpg123 (within 2 LSB, same length)")
+    # Another rate than the mixer's is refused cleanly (the system codec gives the
+    # data's own rate, and the decoder has no resampler): unsupported_format.
+    code, out = run(["wine", dump, os.path.join(tones, "low_rate.mp3"), os.path.join(work, "low.raw"), "44100"],
+                    wine_env(work))
+    print(out, end="")
+    check(code == 1 and "open failed 6" in out, "22.05 kHz data: refused as an unsupported format")
     # Damage: decoding goes on past it, to the end of the data.
     raw = os.path.join(work, "damaged.raw")
     code, out = run(["wine", dump, os.path.join(tones, "damaged.mp3"), raw, "44100"], wine_env(work))
