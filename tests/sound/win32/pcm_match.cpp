@@ -15,6 +15,11 @@
 //     silence, never reorder or alter the music), and the stretches together
 //     must cover SECONDS of it (a sound server under load may garble or lose
 //     a few per cent around such gaps; that much is let pass).
+//   pcm_match damaged MP3 RAW
+//     RAW is the system codec's decoding of MP3 with a long stretch of junk
+//     inserted in its middle. At most the two frames the junk cut into may be
+//     lost, and the last half second must be libmpg123's decoding of the
+//     undamaged MP3 (within 2).
 // Prints its findings; exit status 0 when they hold, 1 when not, 2 on bad use.
 #include <mpg123.h>
 
@@ -112,6 +117,21 @@ int check_decoded(const std::vector<int16_t>& ref, const std::vector<int16_t>& g
   return worst <= tolerance && length_gap == 0 ? 0 : 1;
 }
 
+int check_damaged(const std::vector<int16_t>& ref, const std::vector<int16_t>& got) {
+  const size_t lost_at_most = 2 * 1152;
+  const size_t tail = rate / 2;
+  const size_t ref_frames = ref.size() / 2;
+  const size_t got_frames = got.size() / 2;
+  if (got_frames < tail || got_frames + lost_at_most < ref_frames) {
+    std::printf("the music after the damage is missing: %zu frames of %zu\n", got_frames, ref_frames);
+    return 1;
+  }
+  const int worst = max_difference(ref, ref_frames - tail, got, got_frames - tail, tail, 1 << 30);
+  std::printf("%zu frames of %zu after the damage, largest difference %d LSB over the last half second\n",
+              got_frames, ref_frames, worst);
+  return worst <= tolerance ? 0 : 1;
+}
+
 bool silent_frame(const std::vector<int16_t>& s, size_t frame) { return s[frame * 2] == 0 && s[frame * 2 + 1] == 0; }
 
 int check_recorded(const std::vector<int16_t>& ref, const std::vector<int16_t>& rec, double seconds) {
@@ -172,8 +192,8 @@ int check_recorded(const std::vector<int16_t>& ref, const std::vector<int16_t>& 
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (!((mode == "decoded" && argc == 4) || (mode == "recorded" && argc == 5))) {
-    std::fprintf(stderr, "usage: pcm_match decoded MP3 RAW | pcm_match recorded MP3 RAW SECONDS\n");
+  if (!(((mode == "decoded" || mode == "damaged") && argc == 4) || (mode == "recorded" && argc == 5))) {
+    std::fprintf(stderr, "usage: pcm_match decoded|damaged MP3 RAW | pcm_match recorded MP3 RAW SECONDS\n");
     return 2;
   }
   const std::vector<unsigned char> mp3 = read_file(argv[2]);
@@ -183,5 +203,7 @@ int main(int argc, char** argv) {
     std::printf("nothing to compare: %zu reference samples, %zu samples in %s\n", ref.size(), got.size(), argv[3]);
     return 1;
   }
-  return mode == "decoded" ? check_decoded(ref, got) : check_recorded(ref, got, std::atof(argv[4]));
+  if (mode == "decoded") return check_decoded(ref, got);
+  if (mode == "damaged") return check_damaged(ref, got);
+  return check_recorded(ref, got, std::atof(argv[4]));
 }

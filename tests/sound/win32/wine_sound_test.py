@@ -67,12 +67,15 @@ def codec_cases(args, work, windows_tests):
                     wine_env(work))
     print(out, end="")
     check(code == 1 and "open failed 6" in out, "22.05 kHz data: refused as an unsupported format")
-    # Damage: decoding goes on past it, to the end of the data.
+    # Damage: 16 KiB of junk in the middle; decoding goes on past it to the end.
     raw = os.path.join(work, "damaged.raw")
     code, out = run(["wine", dump, os.path.join(tones, "damaged.mp3"), raw, "44100"], wine_env(work))
     print(out, end="")
-    frames = int(re.search(r"frames (\d+)", out).group(1)) if code == 0 else 0
-    check(frames > 44100 * 1.1, f"damaged file: decoding went on past the damage ({frames} frames of 1.3 s)")
+    check(code == 0, "damaged file: the system codec opened and decoded it")
+    if code == 0:
+        code, out = run([args.pcm_match, "damaged", os.path.join(tones, "stereo.mp3"), raw], None)
+        print(out, end="")
+        check(code == 0, "damaged file: the music after the damage is all there, as libmpg123 decodes it")
 
 
 def no_device_case(work, windows_tests, music):
