@@ -22,7 +22,7 @@ failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
 # --display-info shows the tags below warnings as well; only errors and warnings fail.
-if ! lintian --fail-on error,warning --display-info --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1; then
+if ! lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1; then
   fail "lintian"
 fi
 cat "$work/lintian.txt"
@@ -41,8 +41,8 @@ for program in morvane morvane-capture; do
     fail "/usr/bin/$program is not stripped"
   fi
 done
-# The capture tool's manual page is made from the program itself: it names the version.
-if ! zcat "$work/root/usr/share/man/man1/morvane-capture.1.gz" | grep -q "morvane-capture (Morvane) $version"; then
+# The capture tool's manual page is made from the program itself: its title names the version.
+if ! zcat "$work/root/usr/share/man/man1/morvane-capture.1.gz" | grep -q '^\.TH MORVANE-CAPTURE "1" .* "Morvane '"$version"'"'; then
   fail "morvane-capture.1 does not name version $version"
 fi
 exit $failed
