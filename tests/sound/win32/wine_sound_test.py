@@ -8,6 +8,7 @@
 3. With a private PulseAudio daemon and a null sink: waveOut lists its devices, the
    music plays through the wave mapper, the position starts and follows the device,
    and the sink's monitor records the music as libmpg123 decodes it.
+4. The sound server going away mid-way: the show's side goes on and closes normally.
 Exit status 0 when all holds, 1 when not, 77 when skipped (MORVANE_SKIP_WINE=1).
 """
 import argparse
@@ -152,6 +153,36 @@ def pulse_case(args, work, windows_tests):
               f"the last position ({positions[-1][0]} ms) is what the sink played ({heard_ms:.0f} ms)")
 
 
+def server_lost_case(args, work, windows_tests):
+    """The sound server goes away two seconds into the music: the probe goes on
+    to its end and closes the library, and the position stops without going back."""
+    daemon, server = start_pulse(work)
+    check(daemon is not None, "a private PulseAudio daemon started for the lost-server case")
+    if daemon is None:
+        return
+    seconds = 5
+    env = wine_env(work, PULSE_SERVER=server)
+    probe = subprocess.Popen(["wine", os.path.join(windows_tests, "sound_play_probe.exe"), args.music, str(seconds)],
+                             env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    lines = []
+    for line in probe.stdout:
+        lines.append(line)
+        if line.startswith("position_ms") and len([l for l in lines if l.startswith("position_ms")]) == 4:
+            daemon.kill()
+            daemon.wait(timeout=10)
+    try:
+        code = probe.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        probe.kill()
+        code = None
+    out = "".join(lines)
+    print(out, end="")
+    positions = [int(p) for p in re.findall(r"position_ms (\d+) at_ms", out)]
+    check(code == 0 and "closed" in out and len(positions) == seconds * 2,
+          "the sound server lost mid-way: the run goes on to its end and the library closes")
+    check(all(a <= b for a, b in zip(positions, positions[1:])), "the sound server lost: the position never goes back")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True)
@@ -178,6 +209,7 @@ def main():
         codec_cases(args, work, windows_tests)
         no_device_case(work, windows_tests, args.music)
         pulse_case(args, work, windows_tests)
+        server_lost_case(args, work, windows_tests)
     finally:
         subprocess.run(["wineserver", "-k"], env=wine_env(work), capture_output=True)
         shutil.rmtree(work, ignore_errors=True)
