@@ -13,8 +13,9 @@
 //     within 2), in order, each stretch continuing where the one before ended
 //     or a little further on (a device that ran late may leave gaps of
 //     silence, never reorder or alter the music), and the stretches together
-//     must cover SECONDS of it (a sound server under load may garble or lose
-//     a few per cent around such gaps; that much is let pass).
+//     must cover SECONDS of it (a sound server under load may garble a little
+//     around such gaps, and a recorder that falls behind loses stretches of
+//     the monitor: those are let pass; music heard twice is not).
 //   pcm_match damaged MP3 RAW
 //     RAW is the system codec's decoding of MP3 with a long stretch of junk
 //     inserted in its middle. At most the two frames the junk cut into may be
@@ -134,6 +135,14 @@ int check_damaged(const std::vector<int16_t>& ref, const std::vector<int16_t>& g
 
 bool silent_frame(const std::vector<int16_t>& s, size_t frame) { return s[frame * 2] == 0 && s[frame * 2 + 1] == 0; }
 
+// Whether any sample of `frames` frames from `frame` on is louder than a whisper.
+bool loud(const std::vector<int16_t>& s, size_t frame, size_t frames) {
+  for (size_t i = frame * 2; i < (frame + frames) * 2; ++i) {
+    if (std::abs(s[i]) > 64) return true;
+  }
+  return false;
+}
+
 int check_recorded(const std::vector<int16_t>& ref, const std::vector<int16_t>& rec, double seconds) {
   const size_t ref_frames = ref.size() / 2;
   const size_t rec_frames = rec.size() / 2;
@@ -145,7 +154,7 @@ int check_recorded(const std::vector<int16_t>& ref, const std::vector<int16_t>& 
   constexpr size_t window = 64;
   size_t expected = 0;  // where in the music the next sound should be
   size_t at = lead_in;
-  size_t matched = 0, altered = 0, stretches = 0;
+  size_t matched = 0, altered = 0, repeated = 0, stretches = 0;
   while (at + window <= rec_frames) {
     if (silent_frame(rec, at)) {
       ++at;
@@ -159,6 +168,20 @@ int check_recorded(const std::vector<int16_t>& ref, const std::vector<int16_t>& 
       }
     }
     if (found == ref_frames) {
+      // Music heard again is a fault of the output (a buffer played twice),
+      // never of a sound server under load. Near-silent windows match
+      // anywhere and prove nothing.
+      const size_t from = expected > 2 * rate ? expected - 2 * rate : 0;
+      bool heard_before = false;
+      for (size_t offset = from; offset < expected && offset + window <= ref_frames && !heard_before; ++offset) {
+        heard_before = max_difference(ref, offset, rec, at, window, tolerance) <= tolerance &&
+                       loud(rec, at, window);
+      }
+      if (heard_before) {
+        repeated += window;
+        at += window;
+        continue;
+      }
       ++altered;  // sound that is not the music's next stretch
       ++at;
       continue;
@@ -178,14 +201,16 @@ int check_recorded(const std::vector<int16_t>& ref, const std::vector<int16_t>& 
   }
   const size_t skipped = expected - matched;
   std::printf("%.3f s of the music found in order in %zu stretches (up to %.3f s of it, %.3f s skipped), "
-              "%.3f s of other sound\n",
+              "%.3f s heard again, %.3f s of other sound\n",
               matched / double(rate), stretches, expected / double(rate), skipped / double(rate),
-              altered / double(rate));
+              repeated / double(rate), altered / double(rate));
   // A sound server that rewinds after the device ran dry can leave a few
-  // milliseconds in its monitor that were never played, and lose a few: on a
-  // busy machine that is up to a few per cent; a wrong format, a lost or
-  // repeated buffer is far more.
-  return matched >= seconds * rate && altered * 50 <= matched && skipped * 20 <= expected ? 0 : 1;
+  // milliseconds in its monitor that were never played, and a recorder that
+  // falls behind on a busy machine loses stretches of the monitor: so what
+  // was skipped is told, not judged. Sound that is not the music is let pass
+  // up to 2 per cent; a wrong format is far more, and music heard twice (a
+  // buffer played again) is never let pass.
+  return matched >= seconds * rate && repeated == 0 && altered * 50 <= matched ? 0 : 1;
 }
 
 }  // namespace

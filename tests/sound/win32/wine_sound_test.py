@@ -117,7 +117,8 @@ def pulse_case(args, work, windows_tests):
     try:
         with open(recording, "wb") as out:
             recorder = subprocess.Popen(["parec", "--server", server, "--device", "show.monitor", "--raw",
-                                         "--format=s16le", "--rate=44100", "--channels=2"], stdout=out)
+                                         "--format=s16le", "--rate=44100", "--channels=2",
+                                         "--latency-msec=100"], stdout=out)
         seconds = 6
         env = wine_env(work, PULSE_SERVER=server)
         code, out = run(["wine", os.path.join(windows_tests, "sound_play_probe.exe"), args.music, str(seconds)], env)
