@@ -32,6 +32,14 @@ struct AcmDecoder {
   bool data_ended = false;         // every frame has gone to the codec
   uint64_t to_skip = 0;            // frames still to drop at the start (delays)
   uint64_t to_give = UINT64_MAX;   // frames still to give (the music's length, when known)
+
+  // Data at another rate than the mixer's goes on through the system's PCM
+  // converter, which brings it to the mixing rate in stereo.
+  HACMSTREAM resampler = nullptr;
+  std::vector<int16_t> converted;  // its output: stereo at the mixing rate
+  uint32_t converted_frames = 0;
+  uint32_t converted_read = 0;
+  bool resampler_ended = false;
 };
 
 MPEGLAYER3WAVEFORMAT source_format(const Mp3FrameInfo& frame) {
@@ -134,15 +142,11 @@ bool decode_more(AcmDecoder& d) {
   }
 }
 
+void acm_close(void* decoder);
+
 void* acm_open(const unsigned char* data, size_t size, long rate, SoundError* error) {
   Mp3StreamLayout layout;
   if (data == nullptr || !scan_mp3_stream(data, size, &layout)) {
-    *error = SoundError::unsupported_format;
-    return nullptr;
-  }
-  // The codec gives the data's own rate; bringing another rate to the mixer's
-  // would need a resampler this decoder does not have.
-  if (layout.frame.rate != rate) {
     *error = SoundError::unsupported_format;
     return nullptr;
   }
@@ -176,6 +180,29 @@ void* acm_open(const unsigned char* data, size_t size, long rate, SoundError* er
     d->to_skip = layout.encoder_delay + mp3_decoder_delay;
     d->to_give = layout.total_samples;
   }
+  if (layout.frame.rate != rate) {
+    // The codec gives the data's own rate; the system's PCM converter brings
+    // it to the mixer's. Without one the data cannot be played here.
+    WAVEFORMATEX native = target;
+    WAVEFORMATEX mixing = pcm_format(static_cast<int>(rate), 2);
+    if (acmStreamOpen(&d->resampler, nullptr, &native, &mixing, nullptr, 0, 0, ACM_STREAMOPENF_NONREALTIME) !=
+        MMSYSERR_NOERROR) {
+      d->resampler = nullptr;
+      acm_close(d);
+      *error = SoundError::unsupported_format;
+      return nullptr;
+    }
+    DWORD converted_bytes = 0;
+    if (acmStreamSize(d->resampler, static_cast<DWORD>(d->pcm.size() * sizeof(int16_t)), &converted_bytes,
+                      ACM_STREAMSIZEF_SOURCE) != MMSYSERR_NOERROR) {
+      converted_bytes = 0;
+    }
+    // Room for all a refill of `pcm` converts to, with some over: the converter
+    // then always takes the whole run it is given.
+    const size_t most = d->pcm.size() / static_cast<size_t>(layout.frame.channels) * 2 *
+                        static_cast<size_t>(rate) / static_cast<size_t>(layout.frame.rate);
+    d->converted.assign(std::max<size_t>(converted_bytes / 2, most) + 4096, 0);
+  }
   return d;
 }
 
@@ -184,37 +211,88 @@ SoundFormat acm_format(void* decoder) {
   return SoundFormat{d->layout.frame.rate, d->layout.frame.channels};
 }
 
-DecodeStatus acm_read(void* decoder, int16_t* out, uint32_t frames, uint32_t* decoded) {
-  auto& d = *static_cast<AcmDecoder*>(decoder);
-  *decoded = 0;
-  const int channels = d.layout.frame.channels;
-  while (*decoded < frames && d.to_give > 0) {
-    if (d.pcm_read == d.pcm_frames && !decode_more(d)) return DecodeStatus::finished;
-    uint32_t ready = d.pcm_frames - d.pcm_read;
+// The next run of the music's frames in the data's own layout, trimmed as a
+// gapless decoder trims it: up to `most` frames at *at. 0 at the end.
+uint32_t take_native(AcmDecoder& d, uint32_t most, const int16_t** at) {
+  while (d.to_give > 0) {
+    if (d.pcm_read == d.pcm_frames && !decode_more(d)) return 0;
+    const uint32_t ready = d.pcm_frames - d.pcm_read;
     if (d.to_skip > 0) {
       const uint32_t dropped = static_cast<uint32_t>(std::min<uint64_t>(d.to_skip, ready));
       d.to_skip -= dropped;
       d.pcm_read += dropped;
       continue;
     }
-    ready = static_cast<uint32_t>(std::min<uint64_t>({ready, frames - *decoded, d.to_give}));
-    const int16_t* in = d.pcm.data() + static_cast<size_t>(d.pcm_read) * channels;
+    const uint32_t taken = static_cast<uint32_t>(std::min<uint64_t>({ready, most, d.to_give}));
+    *at = d.pcm.data() + static_cast<size_t>(d.pcm_read) * d.layout.frame.channels;
+    d.pcm_read += taken;
+    d.to_give -= taken;
+    return taken;
+  }
+  return 0;
+}
+
+// Refills `converted` through the PCM converter. False once it has given everything.
+bool resample_more(AcmDecoder& d) {
+  while (!d.resampler_ended) {
+    const int16_t* at = nullptr;
+    const uint32_t frames = take_native(d, static_cast<uint32_t>(d.pcm.size()) / 2 / d.layout.frame.channels, &at);
+    static int16_t no_source = 0;
+    ACMSTREAMHEADER header{};
+    header.cbStruct = sizeof header;
+    // The converter reads the codec's output in place and never writes to it.
+    header.pbSrc = reinterpret_cast<LPBYTE>(const_cast<int16_t*>(frames > 0 ? at : &no_source));
+    header.cbSrcLength = frames * static_cast<DWORD>(d.layout.frame.channels) * 2;
+    header.pbDst = reinterpret_cast<LPBYTE>(d.converted.data());
+    header.cbDstLength = static_cast<DWORD>(d.converted.size() * sizeof(int16_t));
+    const DWORD source_bytes = header.cbSrcLength;
+    if (frames == 0) d.resampler_ended = true;  // this call hands over the converter's last samples
+    const DWORD flags = ACM_STREAMCONVERTF_BLOCKALIGN | (frames == 0 ? ACM_STREAMCONVERTF_END : 0);
+    if (acmStreamPrepareHeader(d.resampler, &header, 0) != MMSYSERR_NOERROR) return false;
+    const MMRESULT result = acmStreamConvert(d.resampler, &header, flags);
+    const DWORD produced = header.cbDstLengthUsed;
+    header.cbSrcLength = source_bytes;
+    acmStreamUnprepareHeader(d.resampler, &header, 0);
+    if (result != MMSYSERR_NOERROR) return false;
+    d.converted_frames = produced / 4;
+    d.converted_read = 0;
+    if (d.converted_frames > 0) return true;
+  }
+  return false;
+}
+
+DecodeStatus acm_read(void* decoder, int16_t* out, uint32_t frames, uint32_t* decoded) {
+  auto& d = *static_cast<AcmDecoder*>(decoder);
+  *decoded = 0;
+  while (*decoded < frames) {
     int16_t* to = out + static_cast<size_t>(*decoded) * 2;
-    if (channels == 2) {
+    if (d.resampler != nullptr) {
+      if (d.converted_read == d.converted_frames && !resample_more(d)) return DecodeStatus::finished;
+      const uint32_t ready = std::min(d.converted_frames - d.converted_read, frames - *decoded);
+      std::memcpy(to, d.converted.data() + static_cast<size_t>(d.converted_read) * 2, static_cast<size_t>(ready) * 4);
+      d.converted_read += ready;
+      *decoded += ready;
+      continue;
+    }
+    const int16_t* in = nullptr;
+    const uint32_t ready = take_native(d, frames - *decoded, &in);
+    if (ready == 0) return DecodeStatus::finished;
+    if (d.layout.frame.channels == 2) {
       std::memcpy(to, in, static_cast<size_t>(ready) * 4);
     } else {
       for (uint32_t i = 0; i < ready; ++i) to[2 * i] = to[2 * i + 1] = in[i];
     }
-    d.pcm_read += ready;
     *decoded += ready;
-    d.to_give -= ready;
   }
-  return d.to_give == 0 ? DecodeStatus::finished : DecodeStatus::more;
+  const bool ended = d.resampler != nullptr ? d.resampler_ended && d.converted_read == d.converted_frames
+                                            : d.to_give == 0;
+  return ended ? DecodeStatus::finished : DecodeStatus::more;
 }
 
 void acm_close(void* decoder) {
   auto* d = static_cast<AcmDecoder*>(decoder);
   if (d == nullptr) return;
+  if (d->resampler != nullptr) acmStreamClose(d->resampler, 0);
   if (d->stream != nullptr) acmStreamClose(d->stream, 0);
   delete d;
 }

@@ -21,10 +21,16 @@
 //     inserted in its middle. At most the two frames the junk cut into may be
 //     lost, and the last half second must be libmpg123's decoding of the
 //     undamaged MP3 (within 2).
+//   pcm_match resampled MP3 RAW
+//     RAW is the system's decoding of MP3 at another rate, brought to 44.1 kHz
+//     by its PCM converter. Two resamplers never agree to the sample: after
+//     aligning them (within 64 frames), the lengths must agree within 1 per
+//     cent and the difference must lie 30 dB or more below the music.
 // Prints its findings; exit status 0 when they hold, 1 when not, 2 on bad use.
 #include <mpg123.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -133,6 +139,37 @@ int check_damaged(const std::vector<int16_t>& ref, const std::vector<int16_t>& g
   return worst <= tolerance ? 0 : 1;
 }
 
+int check_resampled(const std::vector<int16_t>& ref, const std::vector<int16_t>& got) {
+  const long ref_frames = static_cast<long>(ref.size() / 2);
+  const long got_frames = static_cast<long>(got.size() / 2);
+  auto noise_over_signal = [&](long shift, double* signal) {
+    double diff = 0;
+    *signal = 0;
+    for (long i = std::max(0L, -shift); i < ref_frames && i + shift < got_frames; ++i) {
+      for (int c = 0; c < 2; ++c) {
+        const double r = ref[static_cast<size_t>(i * 2 + c)];
+        const double g = got[static_cast<size_t>((i + shift) * 2 + c)];
+        diff += (r - g) * (r - g);
+        *signal += r * r;
+      }
+    }
+    return diff / std::max(*signal, 1.0);
+  };
+  long best_shift = 0;
+  double best = 1e30, signal = 0;
+  for (long shift = -64; shift <= 64; ++shift) {
+    const double ratio = noise_over_signal(shift, &signal);
+    if (ratio < best) {
+      best = ratio;
+      best_shift = shift;
+    }
+  }
+  const double db = -10.0 * std::log10(std::max(best, 1e-12));
+  std::printf("libmpg123 %ld frames, converter %ld frames, shift %ld, difference %.1f dB below the music\n",
+              ref_frames, got_frames, best_shift, db);
+  return std::labs(got_frames - ref_frames) * 100 <= ref_frames && db >= 30.0 ? 0 : 1;
+}
+
 bool silent_frame(const std::vector<int16_t>& s, size_t frame) { return s[frame * 2] == 0 && s[frame * 2 + 1] == 0; }
 
 // Whether any sample of `frames` frames from `frame` on is louder than a whisper.
@@ -217,8 +254,9 @@ int check_recorded(const std::vector<int16_t>& ref, const std::vector<int16_t>& 
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (!(((mode == "decoded" || mode == "damaged") && argc == 4) || (mode == "recorded" && argc == 5))) {
-    std::fprintf(stderr, "usage: pcm_match decoded|damaged MP3 RAW | pcm_match recorded MP3 RAW SECONDS\n");
+  if (!(((mode == "decoded" || mode == "damaged" || mode == "resampled") && argc == 4) ||
+        (mode == "recorded" && argc == 5))) {
+    std::fprintf(stderr, "usage: pcm_match decoded|damaged|resampled MP3 RAW | pcm_match recorded MP3 RAW SECONDS\n");
     return 2;
   }
   const std::vector<unsigned char> mp3 = read_file(argv[2]);
@@ -230,5 +268,6 @@ int main(int argc, char** argv) {
   }
   if (mode == "decoded") return check_decoded(ref, got);
   if (mode == "damaged") return check_damaged(ref, got);
+  if (mode == "resampled") return check_resampled(ref, got);
   return check_recorded(ref, got, std::atof(argv[4]));
 }

@@ -62,12 +62,16 @@ def codec_cases(args, work, windows_tests):
             code, out = run([args.pcm_match, "decoded", mp3, raw], None)
             print(out, end="")
             check(code == 0, f"{name}: the same PCM as libmpg123 (within 2 LSB, same length)")
-    # Another rate than the mixer's is refused cleanly (the system codec gives the
-    # data's own rate, and the decoder has no resampler): unsupported_format.
-    code, out = run(["wine", dump, os.path.join(tones, "low_rate.mp3"), os.path.join(work, "low.raw"), "44100"],
-                    wine_env(work))
+    # Another rate than the mixer's: the system's PCM converter brings it to 44.1 kHz.
+    raw = os.path.join(work, "low.raw")
+    low = os.path.join(tones, "low_rate.mp3")
+    code, out = run(["wine", dump, low, raw, "44100"], wine_env(work))
     print(out, end="")
-    check(code == 1 and "open failed 6" in out, "22.05 kHz data: refused as an unsupported format")
+    check(code == 0 and "format 22050 2" in out, "22.05 kHz data: opened, its own rate told")
+    if code == 0:
+        code, out = run([args.pcm_match, "resampled", low, raw], None)
+        print(out, end="")
+        check(code == 0, "22.05 kHz data: brought to 44.1 kHz, close to libmpg123's own conversion")
     # Damage: 16 KiB of junk in the middle; decoding goes on past it to the end.
     raw = os.path.join(work, "damaged.raw")
     code, out = run(["wine", dump, os.path.join(tones, "damaged.mp3"), raw, "44100"], wine_env(work))
