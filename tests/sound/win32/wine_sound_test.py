@@ -93,8 +93,7 @@ def no_device_case(work, windows_tests, music):
 
 
 def start_pulse(work):
-    pulse_dir = os.path.join(work, "pulse")
-    os.makedirs(pulse_dir)
+    pulse_dir = tempfile.mkdtemp(prefix="pulse.", dir=work)
     socket = os.path.join(pulse_dir, "native")
     env = dict(os.environ, HOME=pulse_dir, XDG_RUNTIME_DIR=pulse_dir)
     daemon = subprocess.Popen(
