@@ -137,7 +137,9 @@ bool decode_more(AcmDecoder& d) {
       d.pcm_frames = 0;
       continue;
     }
-    if (d.next == before) d.next += bytes;  // a codec that took nothing must not stall us
+    // A codec that took nothing and gave nothing must not stall us; one that
+    // took nothing because its output was full gets the same bytes again.
+    if (d.next == before && d.pcm_frames == 0) d.next += bytes;
     if (d.pcm_frames > 0) return true;
   }
 }
