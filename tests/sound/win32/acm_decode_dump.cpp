@@ -9,18 +9,15 @@
 #include <vector>
 
 #include "sound/win32/acm_decoder.h"
+#include "tests/sound/win32/music_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr, "usage: acm_decode_dump IN.mp3 OUT.raw RATE\n");
     return 2;
   }
-  std::FILE* in = std::fopen(argv[1], "rb");
-  if (in == nullptr) return 2;
-  std::vector<unsigned char> mp3;
-  unsigned char block[65536];
-  for (size_t got; (got = std::fread(block, 1, sizeof block, in)) > 0;) mp3.insert(mp3.end(), block, block + got);
-  std::fclose(in);
+  const std::vector<unsigned char> mp3 = read_music_file(argv[1]);
+  if (mp3.empty()) return 2;
 
   SoundError error = SoundError::none;
   void* decoder = acm_decoder.open(mp3.data(), mp3.size(), std::atol(argv[3]), &error);
@@ -31,8 +28,8 @@ int main(int argc, char** argv) {
   const SoundFormat format = acm_decoder.format(decoder);
   std::FILE* out = std::fopen(argv[2], "wb");
   if (out == nullptr) return 2;
-  // Odd-sized requests, as a ring's wrap-around makes them.
-  int16_t pcm[2 * 1000];
+  // Odd-sized requests, as a ring's wrap-around makes them: 1 to 1109 frames.
+  int16_t pcm[2 * 1109];
   uint64_t total = 0;
   int calls = 0;
   for (uint32_t ask = 1;; ask = ask % 997 + 113) {

@@ -15,18 +15,15 @@
 #include <vector>
 
 #include "sound/sound.h"
+#include "tests/sound/win32/music_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: sound_play_probe IN.mp3 SECONDS\n");
     return 2;
   }
-  std::FILE* in = std::fopen(argv[1], "rb");
-  if (in == nullptr) return 2;
-  std::vector<unsigned char> mp3;
-  unsigned char block[65536];
-  for (size_t got; (got = std::fread(block, 1, sizeof block, in)) > 0;) mp3.insert(mp3.end(), block, block + got);
-  std::fclose(in);
+  const std::vector<unsigned char> mp3 = read_music_file(argv[1]);
+  if (mp3.empty()) return 2;
   const DWORD seconds = static_cast<DWORD>(std::atoi(argv[2]));
 
   sound_set_buffer_size(200);
