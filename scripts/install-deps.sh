@@ -24,6 +24,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # window tests, video capture, audio inspection
   xvfb xauth xdotool x11-utils imagemagick ffmpeg sox valgrind linux-perf
+  # release package: manual page from --help, and Debian's own checks of the package
+  help2man lintian desktop-file-utils
 )
 
 missing=()

@@ -88,6 +88,15 @@ TEST(CaptureOptions, HelpWinsWherever) {
   EXPECT_EQ(parse({"--fps", "30", "-h"}, options, error), ParseOutcome::help);
 }
 
+TEST(CaptureOptions, VersionWinsWhereverButTakesNoValue) {
+  CaptureOptions options;
+  std::string error;
+  EXPECT_EQ(parse({"--version"}, options, error), ParseOutcome::version);
+  EXPECT_EQ(parse({"--size", "640x480", "--version"}, options, error), ParseOutcome::version);
+  EXPECT_EQ(parse({"--version=2"}, options, error), ParseOutcome::error);
+  EXPECT_NE(error.find("'--version' takes no value"), std::string::npos) << error;
+}
+
 struct BadCase {
   std::vector<std::string> args;
   std::string message_part;

@@ -42,6 +42,19 @@ TEST(CaptureProgram, HelpGoesToStdoutWithExitZero) {
   EXPECT_TRUE(r.err.empty()) << r.err;
 }
 
+TEST(CaptureProgram, VersionIsTheProjectsOneVersionNumber) {
+  const std::string dir = scratch_dir("version");
+  // Anything before it on the line is ignored, as with --help; nothing is drawn or written.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"}, std::vector<std::string>{"--fps", "30", "--version"}}) {
+    const CommandResult r = capture(args, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("morvane-capture (Morvane) ") + PROJECT_VERSION + "\n");
+    EXPECT_TRUE(r.err.empty()) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(dir + "/morvane.mp4"));
+}
+
 TEST(CaptureProgram, BadCommandLinesExitTwoAndSayWhy) {
   const std::string dir = scratch_dir("bad_options");
   const std::vector<std::vector<std::string>> cases = {

@@ -94,6 +94,13 @@ ParseOutcome parse_capture_options(int argc, const char* const* argv, CaptureOpt
       }
       return ParseOutcome::help;
     }
+    if (arg == "--version") {
+      if (has_inline_value) {
+        error = "option '--version' takes no value";
+        return ParseOutcome::error;
+      }
+      return ParseOutcome::version;
+    }
     if (arg == "--quiet") {
       if (has_inline_value) {
         error = "option '--quiet' takes no value";
@@ -251,6 +258,7 @@ const char* capture_usage() {
          "                       music.wav\n"
          "  --quiet              no progress bar\n"
          "  --help               show this help and exit\n"
+         "  --version            show the version and exit\n"
          "\n"
          "Times are seconds (90, 90.5) or minutes:seconds (1:30, 1:30.5).\n"
          "Frame n is the show at n * 1000 / fps milliseconds. Every capture draws the\n"

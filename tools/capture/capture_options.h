@@ -24,7 +24,7 @@ struct CaptureOptions {
   bool replace = false;   // png_sequence only: old frames and WAV in png_dir go first
 };
 
-enum class ParseOutcome { run, help, error };
+enum class ParseOutcome { run, help, version, error };
 
 // Reads argv[1..argc-1]. On `error` the message in `error` says what is wrong
 // (without the program name). Defaults are applied to `options` on `run`.

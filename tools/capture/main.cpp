@@ -13,6 +13,10 @@ int main(int argc, char** argv) {
     case ParseOutcome::help:
       std::fputs(capture_usage(), stdout);
       return 0;
+    case ParseOutcome::version:
+      // The project's one version number, handed down by the build.
+      std::printf("morvane-capture (Morvane) %s\n", MORVANE_VERSION);
+      return 0;
     case ParseOutcome::error:
       std::fprintf(stderr, "morvane-capture: %s\nTry 'morvane-capture --help' for more.\n",
                    error.c_str());

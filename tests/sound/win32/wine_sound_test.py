@@ -1,0 +1,225 @@
+#!/usr/bin/env python3
+"""The Windows sound backends under wine, with a fresh WINEPREFIX in a temporary folder.
+
+1. The system's MP3 codec, through the decoder backend, decodes the show's music and
+   small LAME files as libmpg123 does (pcm_match decoded: within 2 LSB, same length).
+2. With no audio driver at all, the device list is empty and opening the default
+   device fails (the dialog's "snd err").
+3. With a private PulseAudio daemon and a null sink: waveOut lists its devices, the
+   music plays through the wave mapper, the position starts and follows the device,
+   and the sink's monitor records the music as libmpg123 decodes it.
+4. The sound server going away mid-way: the show's side goes on and closes normally.
+Exit status 0 when all holds, 1 when not, 77 when skipped (MORVANE_SKIP_WINE=1).
+"""
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok    " if condition else "FAIL  ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def run(command, env, timeout=300):
+    result = subprocess.run(command, env=env, capture_output=True, text=True, timeout=timeout)
+    return result.returncode, result.stdout
+
+
+def wine_env(work, **extra):
+    env = dict(os.environ)
+    for name in ("PULSE_SERVER", "DISPLAY", "WAYLAND_DISPLAY"):
+        env.pop(name, None)
+    env.update(WINEPREFIX=os.path.join(work, "prefix"), WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=", HOME=work, XDG_RUNTIME_DIR=work)
+    env.update(extra)
+    return env
+
+
+def codec_cases(args, work, windows_tests):
+    tones = os.path.join(work, "tones")
+    os.makedirs(tones)
+    check(subprocess.run([args.tone_files, tones]).returncode == 0, "LAME made the tone files")
+    cases = [("the show's music", args.music, True),
+             ("44.1 kHz stereo with a LAME tag", os.path.join(tones, "stereo.mp3"), True),
+             ("44.1 kHz mono", os.path.join(tones, "mono.mp3"), True)]
+    dump = os.path.join(windows_tests, "acm_decode_dump.exe")
+    for name, mp3, _ in cases:
+        raw = os.path.join(work, "decoded.raw")
+        code, out = run(["wine", dump, mp3, raw, "44100"], wine_env(work))
+        print(out, end="")
+        check(code == 0, f"{name}: the system codec opened and decoded it")
+        if code == 0:
+            code, out = run([args.pcm_match, "decoded", mp3, raw], None)
+            print(out, end="")
+            check(code == 0, f"{name}: the same PCM as libmpg123 (within 2 LSB, same length)")
+    # Another rate than the mixer's: the system's PCM converter brings it to 44.1 kHz.
+    raw = os.path.join(work, "low.raw")
+    low = os.path.join(tones, "low_rate.mp3")
+    code, out = run(["wine", dump, low, raw, "44100"], wine_env(work))
+    print(out, end="")
+    check(code == 0 and "format 22050 2" in out, "22.05 kHz data: opened, its own rate told")
+    if code == 0:
+        code, out = run([args.pcm_match, "resampled", low, raw], None)
+        print(out, end="")
+        check(code == 0, "22.05 kHz data: brought to 44.1 kHz, close to libmpg123's own conversion")
+    # Damage: 16 KiB of junk in the middle; decoding goes on past it to the end.
+    raw = os.path.join(work, "damaged.raw")
+    code, out = run(["wine", dump, os.path.join(tones, "damaged.mp3"), raw, "44100"], wine_env(work))
+    print(out, end="")
+    check(code == 0, "damaged file: the system codec opened and decoded it")
+    if code == 0:
+        code, out = run([args.pcm_match, "damaged", os.path.join(tones, "stereo.mp3"), raw], None)
+        print(out, end="")
+        check(code == 0, "damaged file: the music after the damage is all there, as libmpg123 decodes it")
+
+
+def no_device_case(work, windows_tests, music):
+    # Every audio driver of wine switched off: no device, whatever the machine has.
+    env = wine_env(work, WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv=d")
+    code, out = run(["wine", os.path.join(windows_tests, "sound_play_probe.exe"), music, "1"], env)
+    print(out, end="")
+    check(code == 0 and "devices 0" in out, "no audio driver: no devices listed")
+    check("init failed" in out, "no audio driver: the default device does not open")
+
+
+def start_pulse(work):
+    pulse_dir = tempfile.mkdtemp(prefix="pulse.", dir=work)
+    socket = os.path.join(pulse_dir, "native")
+    env = dict(os.environ, HOME=pulse_dir, XDG_RUNTIME_DIR=pulse_dir)
+    daemon = subprocess.Popen(
+        ["pulseaudio", "--system=false", "-n", "--daemonize=no", "--exit-idle-time=-1",
+         "--log-target=file:" + os.path.join(pulse_dir, "log"),
+         "-L", f"module-native-protocol-unix socket={socket} auth-anonymous=1",
+         "-L", "module-null-sink sink_name=show rate=44100 format=s16le channels=2"],
+        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    server = "unix:" + socket
+    for _ in range(100):
+        if subprocess.run(["pactl", "--server", server, "info"], capture_output=True).returncode == 0:
+            return daemon, server
+        time.sleep(0.1)
+    daemon.kill()
+    return None, server
+
+
+def pulse_case(args, work, windows_tests):
+    daemon, server = start_pulse(work)
+    check(daemon is not None, "a private PulseAudio daemon with a null sink started")
+    if daemon is None:
+        return
+    recording = os.path.join(work, "monitor.raw")
+    try:
+        with open(recording, "wb") as out:
+            recorder = subprocess.Popen(["parec", "--server", server, "--device", "show.monitor", "--raw",
+                                         "--format=s16le", "--rate=44100", "--channels=2",
+                                         "--latency-msec=100"], stdout=out)
+        seconds = 6
+        env = wine_env(work, PULSE_SERVER=server)
+        code, out = run(["wine", os.path.join(windows_tests, "sound_play_probe.exe"), args.music, str(seconds)], env)
+        print(out, end="")
+        time.sleep(0.5)
+        recorder.send_signal(signal.SIGINT)
+        recorder.wait(timeout=10)
+    finally:
+        daemon.terminate()
+        daemon.wait(timeout=10)
+    devices = re.findall(r"^device \d+ (.*)$", out, re.M)
+    check(code == 0 and len(devices) >= 1 and all(devices), f"waveOut lists the sound server's devices: {devices}")
+    check("init ok" in out and "open ok" in out and "play 0" in out, "the music opens and plays on channel 0")
+    first = re.search(r"first_position_ms (\d+) after_ms (\d+)", out)
+    check(first is not None and int(first.group(1)) > 0 and int(first.group(2)) < 3000,
+          "the position becomes non-zero soon after the start")
+    positions = [(int(p), int(t)) for p, t in re.findall(r"position_ms (\d+) at_ms (\d+)", out)]
+    check(len(positions) == seconds * 2 and all(a[0] <= b[0] for a, b in zip(positions, positions[1:])),
+          "the position never goes back")
+    if positions:
+        # The device plays in real time, less what a busy machine makes it wait.
+        last, at = positions[-1]
+        check(at * 0.5 <= last <= at, f"the position follows the device: {last} ms played after {at} ms")
+    code, out = run([args.pcm_match, "recorded", args.music, recording, "2"], None)
+    print(out, end="")
+    check(code == 0, "the null sink's monitor recorded the show's music after a lead-in of silence")
+    reached = re.search(r"up to ([\d.]+) s of it", out)
+    if positions and reached:
+        # What the position said last is what the sink had played by then, give
+        # or take the sound server's own buffering.
+        heard_ms = float(reached.group(1)) * 1000
+        check(abs(positions[-1][0] - heard_ms) <= 250,
+              f"the last position ({positions[-1][0]} ms) is what the sink played ({heard_ms:.0f} ms)")
+
+
+def server_lost_case(args, work, windows_tests):
+    """The sound server goes away two seconds into the music: the probe goes on
+    to its end and closes the library, and the position stops without going back."""
+    daemon, server = start_pulse(work)
+    check(daemon is not None, "a private PulseAudio daemon started for the lost-server case")
+    if daemon is None:
+        return
+    seconds = 5
+    env = wine_env(work, PULSE_SERVER=server)
+    probe = subprocess.Popen(["wine", os.path.join(windows_tests, "sound_play_probe.exe"), args.music, str(seconds)],
+                             env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    lines = []
+    for line in probe.stdout:
+        lines.append(line)
+        if line.startswith("position_ms") and len([l for l in lines if l.startswith("position_ms")]) == 4:
+            daemon.kill()
+            daemon.wait(timeout=10)
+    try:
+        code = probe.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        probe.kill()
+        code = None
+    out = "".join(lines)
+    print(out, end="")
+    positions = [int(p) for p in re.findall(r"position_ms (\d+) at_ms", out)]
+    check(code == 0 and "closed" in out and len(positions) == seconds * 2,
+          "the sound server lost mid-way: the run goes on to its end and the library closes")
+    check(all(a <= b for a, b in zip(positions, positions[1:])), "the sound server lost: the position never goes back")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--native-build", required=True)
+    parser.add_argument("--pcm-match", required=True)
+    parser.add_argument("--tone-files", required=True)
+    parser.add_argument("--music", required=True)
+    args = parser.parse_args()
+    if os.environ.get("MORVANE_SKIP_WINE") == "1":
+        print("skipped: MORVANE_SKIP_WINE=1")
+        return 77
+
+    build = subprocess.run(["bash", os.path.join(args.source, "scripts", "build-windows.sh"),
+                            "--native-build", args.native_build], cwd=args.source)
+    windows_tests = os.path.join(args.source, "build-windows", "tests")
+    check(build.returncode == 0, "the Windows build")
+    for program in ("acm_decode_dump.exe", "sound_play_probe.exe"):
+        check(os.path.exists(os.path.join(windows_tests, program)), f"build-windows/tests/{program} was built")
+    if failures:
+        return 1
+
+    work = tempfile.mkdtemp(prefix="morvane-wine-sound-")
+    try:
+        codec_cases(args, work, windows_tests)
+        no_device_case(work, windows_tests, args.music)
+        pulse_case(args, work, windows_tests)
+        server_lost_case(args, work, windows_tests)
+    finally:
+        subprocess.run(["wineserver", "-k"], env=wine_env(work), capture_output=True)
+        shutil.rmtree(work, ignore_errors=True)
+    print("all held" if not failures else "failed: " + "; ".join(failures))
+    return 0 if not failures else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
