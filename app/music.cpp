@@ -61,3 +61,10 @@ void music_stop() {
 void music_sync_callback(SoundSong* song, uint8_t param) {
   demo.sync_byte.store(param, std::memory_order_relaxed);
 }
+
+const MusicInterface& music_layer() {
+  static const MusicInterface layer{music_version, music_configure, music_driver_count,
+                                    music_driver_name, music_init, music_open,
+                                    music_start, music_position, music_stop};
+  return layer;
+}

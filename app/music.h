@@ -4,6 +4,8 @@
 // only, except music_sync_callback (the library's playback thread).
 #include <cstdint>
 
+#include "show/music_interface.h"
+
 struct SoundSong;
 
 float music_version();                 // the sound library's version (3.33)
@@ -16,3 +18,6 @@ bool music_start();                    // true when the music started
 uint32_t music_position();             // play position in ms, 0 until playback begun
 void music_stop();                     // frees the song or stream, closes the library
 void music_sync_callback(SoundSong* song, uint8_t param);  // stores param in demo.sync_byte
+
+// The operations above as the one MusicInterface of the program.
+const MusicInterface& music_layer();

@@ -1,12 +1,6 @@
 #include "app/setup_dialog_handler.h"
 
-#include "app/music.h"
 #include "runtime/demo_state.h"
-
-const SetupMusic& music_layer() {
-  static const SetupMusic layer{music_driver_count, music_driver_name, music_init, music_open};
-  return layer;
-}
 
 Resolution chosen_resolution(bool checked_640x480, bool checked_800x600) {
   if (checked_640x480) return {640, 480};
@@ -16,7 +10,7 @@ Resolution chosen_resolution(bool checked_640x480, bool checked_800x600) {
 
 namespace {
 
-bool initialise(SetupDialogWindow& dialog, const SetupMusic& music) {
+bool initialise(SetupDialogWindow& dialog, const MusicInterface& music) {
   dialog.focus_dialog();
   const int count = music.driver_count();
   for (int i = 0; i < count; ++i) {
@@ -24,21 +18,21 @@ bool initialise(SetupDialogWindow& dialog, const SetupMusic& music) {
     dialog.add_device(name != nullptr ? name : "");
   }
   dialog.select_device(0);
-  dialog.set_checked(setup_control::res_800x600, true);
-  dialog.set_checked(setup_control::fullscreen, true);
+  dialog.set_checked(control_res_800x600, true);
+  dialog.set_checked(control_fullscreen, true);
   return true;
 }
 
-bool confirm(SetupDialogWindow& dialog, const SetupMusic& music) {
+bool confirm(SetupDialogWindow& dialog, const MusicInterface& music) {
   if (!music.init(dialog.selected_device())) {
     dialog.show_message("could not init fmod", "snd err");
     demo.run_requested = false;
     return false;  // the dialog stays open for another try
   }
   music.open();
-  demo.fullscreen = dialog.is_checked(setup_control::fullscreen);
-  const Resolution r = chosen_resolution(dialog.is_checked(setup_control::res_640x480),
-                                         dialog.is_checked(setup_control::res_800x600));
+  demo.fullscreen = dialog.is_checked(control_fullscreen);
+  const Resolution r = chosen_resolution(dialog.is_checked(control_res_640x480),
+                                         dialog.is_checked(control_res_800x600));
   demo.screen_width = r.width;
   demo.screen_height = r.height;
   demo.run_requested = true;
@@ -57,16 +51,21 @@ bool cancel(SetupDialogWindow& dialog) {
 }  // namespace
 
 bool setup_dialog_handler(SetupDialogWindow& dialog, DialogMessage message, int32_t control_id,
-                          const SetupMusic& music) {
+                          const MusicInterface& music) {
   switch (message) {
     case DialogMessage::init_dialog:
       return initialise(dialog, music);
     case DialogMessage::command:
-      if (control_id == setup_control::ok) return confirm(dialog, music);
-      if (control_id == setup_control::cancel) return cancel(dialog);
+      if (control_id == control_ok) return confirm(dialog, music);
+      if (control_id == control_cancel) return cancel(dialog);
       return false;  // radio buttons, the check box and the list change themselves
     case DialogMessage::close:
       return cancel(dialog);
   }
   return false;
+}
+
+bool setup_dialog_handler_with_music(SetupDialogWindow& dialog, DialogMessage message,
+                                     int32_t control_id, void* user) {
+  return setup_dialog_handler(dialog, message, control_id, *static_cast<const MusicInterface*>(user));
 }

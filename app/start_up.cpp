@@ -2,28 +2,51 @@
 
 #include <cstdio>
 
+#include "app/run_show.h"
+#include "app/setup_dialog_handler.h"
 #include "app/version_check.h"
 #include "assets/asset_lookup.h"
+#include "platform/platform.h"
 #include "runtime/demo_state.h"
 
-int run_start_up(const StartUpSteps& steps) {
-  const float version = steps.music_version();
+namespace {
+
+void message_without_owner(const char* text, const char* caption) {
+  platform_message_box(text, caption, nullptr);
+}
+
+int run_dialog(const MusicInterface& music) {
+  const SetupDialogDesc desc{asset_setup_dialog, asset_icon_group,
+                             setup_dialog_handler_with_music,
+                             const_cast<MusicInterface*>(&music)};
+  return platform_run_setup_dialog(desc);
+}
+
+}  // namespace
+
+const StartUpSteps& program_steps() {
+  static const StartUpSteps steps{message_without_owner, run_dialog, run_show};
+  return steps;
+}
+
+int run_start_up(const MusicInterface& music, const StartUpSteps& steps) {
+  const float version = music.version();
   if (!sound_version_ok(version)) {
     const std::string text = sound_version_message(version);
     steps.show_message(text.c_str(), "wrong fmod dll!");
     return exit_failure_code;
   }
-  steps.music_configure();
+  music.configure();
 
-  const AssetBytes music = find_asset(asset_music);
-  demo.music_data = music.data;
-  demo.music_size = music.size;
+  const AssetBytes found = find_asset(asset_music);
+  demo.music_data = found.data;
+  demo.music_size = found.size;
 
-  const int quit_code = steps.run_setup_dialog();
+  const int quit_code = steps.run_setup_dialog(music);
   if (!demo.run_requested) return quit_code;
 
-  steps.demo_run();
-  // demo_run comes back only when the music could not be started.
+  steps.demo_run(music);
+  // The run comes back only when the music could not be started.
   std::fputs("morvane: the music could not be started\n", stderr);
   return exit_failure_code;
 }

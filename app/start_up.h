@@ -7,21 +7,23 @@
 // keys, which end the process from inside the run). A wrong sound-library
 // version and a music that fails to start end with 1: a failure is not
 // reported as success.
+#include "show/music_interface.h"
 
-// The steps the start-up takes, so that their order can be checked without a
-// window system or a sound device.
+// The steps of the start-up besides the music, so that their order can be
+// checked without a window system or a sound device.
 struct StartUpSteps {
-  float (*music_version)();
-  void (*music_configure)();
   // A message box with no owner window and one OK button; returns once closed.
   void (*show_message)(const char* text, const char* caption);
-  // Shows the setup dialog and runs the message loop until the dialog ends it;
-  // returns the loop's quit code.
-  int (*run_setup_dialog)();
-  // demo.demo_run(): returns only when the music failed to start.
-  void (*demo_run)();
+  // Shows the setup dialog over `music` and runs the message loop until the
+  // dialog ends it; returns the loop's quit code.
+  int (*run_setup_dialog)(const MusicInterface& music);
+  // The run over `music`: returns only when the music failed to start.
+  void (*demo_run)(const MusicInterface& music);
 };
 
-int run_start_up(const StartUpSteps& steps);
+// The program's own steps: the platform's message box and dialog, and the run.
+const StartUpSteps& program_steps();
+
+int run_start_up(const MusicInterface& music, const StartUpSteps& steps);
 
 constexpr int exit_failure_code = 1;

@@ -17,8 +17,8 @@
 
 #include "bench/alloc_counter.h"
 #include "runtime/demo_state.h"
-#include "runtime/offscreen_host.h"
-#include "runtime/timeline.h"
+#include "platform/offscreen/offscreen_host.h"
+#include "show/timeline.h"
 
 namespace {
 

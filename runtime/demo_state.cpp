@@ -1,7 +1,5 @@
 #include "runtime/demo_state.h"
 
-#include <ctime>
-
 DemoState demo;
 
 DemoState::DemoState()
@@ -25,14 +23,6 @@ void DemoState::switch_scene(int32_t scene) {
   current_scene = scene;
 }
 
-uint32_t clock_now_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  // Milliseconds wrap modulo 2^32, like the 32-bit multimedia timer.
-  return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u +
-                               static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
-}
-
 void set_elapsed_ms(uint32_t elapsed_ms) {
   demo.elapsed_ms = elapsed_ms;
   // Recomputed from elapsed_ms every time, never accumulated.
@@ -40,5 +30,3 @@ void set_elapsed_ms(uint32_t elapsed_ms) {
 }
 
 void update_clock(uint32_t timer_ms) { set_elapsed_ms(timer_ms - demo.start_time_ms); }
-
-bool is_quit_key(unsigned char key) { return key == 27 || key == 'Q' || key == 'q'; }

@@ -1,8 +1,7 @@
 #pragma once
-// The one global object of the run, the clock every scene reads, and the
-// operations that move the show along. Everything that draws lives in the core
-// library and runs in any current OpenGL context; the window, the idle loop and
-// the quit path live in the program's GLUT shell (runtime/display_loop.cpp).
+// The one global object of the run and the clock every scene reads. The
+// clock's source (platform/platform.h) and the frame (show/frame.h) live in the
+// layers above; here is only what the scenes may read.
 #include <atomic>
 #include <cstdint>
 
@@ -28,7 +27,8 @@ struct DemoState {
   bool scene_changed;               // raised by switch_scene, consumed by the scene's draw
 
   // Opens the display, prepares the scenes, starts the music and runs the main
-  // loop. Returns only when the music failed to start. Defined by the program.
+  // loop. Returns only when the music failed to start. Defined by the program
+  // (app/), the one layer that knows the platform and the music.
   void demo_run();
   void switch_scene(int32_t scene);
 };
@@ -36,18 +36,7 @@ struct DemoState {
 extern DemoState demo;
 
 // --- clock -----------------------------------------------------------------
-// The platform's millisecond timer: a monotonic clock that wraps as uint32.
-uint32_t clock_now_ms();
 // Sets elapsed_ms from a timer reading and recomputes time_angle from it.
 void update_clock(uint32_t timer_ms);
 // Sets elapsed_ms directly (offscreen rendering, capture) and recomputes time_angle.
 void set_elapsed_ms(uint32_t elapsed_ms);
-
-// --- frame -----------------------------------------------------------------
-// One frame without the buffer swap: clear, look the clock up in the timeline,
-// switch scene when the row names another one, draw it with its fade, flush.
-void render_frame();
-// Viewport and projection for a window of this size (height 0 counts as 1).
-void reshape_view(int32_t width, int32_t height);
-// Esc, 'Q' and 'q' end the show; every other key is ignored.
-bool is_quit_key(unsigned char key);

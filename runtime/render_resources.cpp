@@ -1,13 +1,9 @@
 #include "runtime/render_resources.h"
 
 #include "assets/asset_lookup.h"
-#include "scenes/closing_credits.h"
-#include "scenes/cube_creatures.h"
-#include "scenes/cube_tunnel.h"
-#include "scenes/fractal_morph.h"
-#include "scenes/walking_figure.h"
 
 GLuint bevel_cube_list = 0;
+GLuint flower_texture = 0;
 
 namespace {
 
@@ -94,13 +90,4 @@ void load_asset_texture(int asset_id, int width, int height, GLuint* texture) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, asset.data);
-}
-
-void init_scenes() {
-  fractal_morph_init();    // first user of demo_rand; also makes the flower texture
-  walking_figure_init();
-  cube_tunnel_init();
-  closing_credits_init();
-  cube_creatures_init();
-  glEnable(GL_NORMALIZE);
 }

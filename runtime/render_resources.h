@@ -1,6 +1,6 @@
 #pragma once
 // What the scenes share: the bevelled cube, the one pseudo-random generator,
-// the upload of an embedded picture into a texture, and the scenes' start-up.
+// the upload of an embedded picture into a texture, and the shared textures.
 #include <GL/gl.h>
 
 #include <cmath>
@@ -21,8 +21,9 @@ uint32_t demo_rand_state();
 // linear-filtered texture, leaving it bound.
 void load_asset_texture(int asset_id, int width, int height, GLuint* texture);
 
-// The scenes' start-up initialisations in their fixed order, then GL_NORMALIZE.
-void init_scenes();
+// The flower picture (asset 131): made by the fractal morph's start-up (so its
+// upload keeps its place in the start-up order) and drawn by the cube star too.
+extern GLuint flower_texture;
 
 // A rotation axis handed to the GL.
 struct Axis {

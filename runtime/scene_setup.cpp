@@ -1,5 +1,7 @@
 #include "runtime/scene_setup.h"
 
+#include "runtime/demo_state.h"
+
 namespace {
 
 void place_light(GLenum light, const SceneLight& values) {
@@ -52,4 +54,26 @@ void draw_sprite(GLfloat half) {
   glTexCoord2f(0.0f, 1.0f);
   glVertex3f(-half, half, 0.0f);
   glEnd();
+}
+
+bool activate_on_switch(void (*activate)()) {
+  if (!demo.scene_changed) return false;
+  activate();
+  demo.scene_changed = false;
+  return true;
+}
+
+bool begin_scene_frame(void (*activate)()) {
+  glLoadIdentity();
+  return activate_on_switch(activate);
+}
+
+void draw_front_faces_filled() {
+  glEnable(GL_CULL_FACE);
+  glPolygonMode(GL_FRONT, GL_FILL);
+}
+
+void colour_feeds_material() {
+  glEnable(GL_COLOR_MATERIAL);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
 }

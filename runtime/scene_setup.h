@@ -1,7 +1,7 @@
 #pragma once
-// The two pieces of GL state handling that every scene shares: the run of
-// calls its activation makes (with the scene's own values) and the black fade
-// veil it draws last.
+// The GL state handling that every scene shares: how its frame opens, the run
+// of calls its activation makes (with the scene's own values), and the black
+// fade veil it draws last.
 #include <GL/gl.h>
 
 // A positional light, given while the modelview matrix is the identity so that
@@ -35,3 +35,16 @@ void draw_fade_veil(float fade, GLfloat z);
 // A sprite: the whole bound texture on a square from (-half, -half) to (half,
 // half) in the z = 0 plane, counter-clockwise, texture row 0 at the bottom.
 void draw_sprite(GLfloat half);
+
+// How every scene's frame opens: the identity modelview matrix, then
+// activate_on_switch. True on the frame of a switch.
+bool begin_scene_frame(void (*activate)());
+// On the frame of a switch (demo.scene_changed), runs the scene's activation
+// and consumes the switch. True on that frame, so a scene with a clock of its
+// own can start it at this same moment.
+bool activate_on_switch(void (*activate)());
+
+// Solid front faces only: back-face culling on, front polygons filled.
+void draw_front_faces_filled();
+// The current colour feeds the ambient and diffuse material, front and back.
+void colour_feeds_material();

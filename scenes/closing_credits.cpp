@@ -142,18 +142,11 @@ void closing_credits_init() {
 }
 
 void closing_credits_draw(float fade) {
-  glLoadIdentity();
-  if (demo.scene_changed) {
-    activate();
-    credits_start_ms = demo.elapsed_ms;
-    demo.scene_changed = false;
-  }
+  if (begin_scene_frame(activate)) credits_start_ms = demo.elapsed_ms;
   const double t = demo.time_angle;
-  glEnable(GL_CULL_FACE);
-  glPolygonMode(GL_FRONT, GL_FILL);
+  draw_front_faces_filled();
   glTranslatef(0.0f, 0.0f, -5.0f);  // for the rest of the frame
-  glEnable(GL_COLOR_MATERIAL);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  colour_feeds_material();
 
   draw_cube_cluster(t);
 

@@ -203,17 +203,11 @@ void draw_backdrop(double t) {
 void cube_creatures_init() { load_asset_texture(asset_veins, 256, 256, &backdrop_texture); }
 
 void cube_creatures_draw(float fade) {
-  glLoadIdentity();
-  if (demo.scene_changed) {
-    activate();
-    demo.scene_changed = false;
-  }
+  begin_scene_frame(activate);
   glLoadIdentity();
   const double t = demo.time_angle;
-  glEnable(GL_CULL_FACE);
-  glPolygonMode(GL_FRONT, GL_FILL);
-  glEnable(GL_COLOR_MATERIAL);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  draw_front_faces_filled();
+  colour_feeds_material();
 
   glPushMatrix();
   glTranslatef(0.0f, 0.0f, -10.0f);

@@ -10,7 +10,6 @@
 #include "runtime/demo_state.h"
 #include "runtime/render_resources.h"
 #include "runtime/scene_setup.h"
-#include "scenes/fractal_morph.h"
 
 namespace {
 
@@ -125,16 +124,10 @@ void draw_ring(const Ring& ring, double t) {
 }  // namespace
 
 void cube_star_draw(float fade) {
-  glLoadIdentity();
-  if (demo.scene_changed) {
-    activate();
-    demo.scene_changed = false;
-  }
+  begin_scene_frame(activate);
   const double t = demo.time_angle;
-  glEnable(GL_CULL_FACE);
-  glPolygonMode(GL_FRONT, GL_FILL);
-  glEnable(GL_COLOR_MATERIAL);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  draw_front_faces_filled();
+  colour_feeds_material();
   glTranslatef(0.0f, 0.0f, -10.0f);
   draw_funnel(t);
 

@@ -133,16 +133,11 @@ void cube_tunnel_init() { load_asset_texture(asset_chrome, 128, 128, &chrome_tex
 
 void cube_tunnel_draw(float fade) {
   glLoadIdentity();
-  glEnable(GL_LIGHT2);
-  if (demo.scene_changed) {
-    activate();
-    demo.scene_changed = false;
-  }
+  glEnable(GL_LIGHT2);  // before the activation that places it
+  activate_on_switch(activate);
   const double t = demo.time_angle;
-  glEnable(GL_CULL_FACE);
-  glPolygonMode(GL_FRONT, GL_FILL);
-  glEnable(GL_COLOR_MATERIAL);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  draw_front_faces_filled();
+  colour_feeds_material();
   draw_wall(t);
   glTranslatef(0.0f, 0.0f, -5.0f);
   draw_tunnel(t);

@@ -13,8 +13,6 @@
 #include "runtime/render_resources.h"
 #include "runtime/scene_setup.h"
 
-GLuint flower_texture = 0;
-
 namespace {
 
 MorphPoint morph_points[morph_point_count];
@@ -139,17 +137,11 @@ void fractal_morph_init() {
 }
 
 void fractal_morph_draw(float fade) {
-  glLoadIdentity();
-  if (demo.scene_changed) {
-    activate();
-    demo.scene_changed = false;
-  }
+  begin_scene_frame(activate);
   const double t = demo.time_angle;
   const float morph_angle = morph_angle_at(demo.elapsed_ms);
-  glEnable(GL_CULL_FACE);
-  glPolygonMode(GL_FRONT, GL_FILL);
-  glEnable(GL_COLOR_MATERIAL);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  draw_front_faces_filled();
+  colour_feeds_material();
   glTranslatef(0.0f, 0.0f, -5.0f);
   draw_sprites(t);
   draw_cloud(t, morph_angle);

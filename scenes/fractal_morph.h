@@ -10,9 +10,6 @@ struct MorphPoint {
 
 constexpr int morph_point_count = 333;
 
-// The flower picture (asset 131), made at start-up here and drawn by scene 1 as well.
-extern GLuint flower_texture;
-
 void fractal_morph_init();  // start-up: called once by init_scenes, first user of demo_rand
 void fractal_morph_draw(float fade);  // one frame; fade 1 is black, 0 the picture
 

@@ -104,17 +104,11 @@ void draw_lattice(double t) {
 }  // namespace
 
 void plasma_tunnel_draw(float fade) {
-  glLoadIdentity();
-  if (demo.scene_changed) {
-    activate();
-    demo.scene_changed = false;
-  }
+  begin_scene_frame(activate);
   const double t = demo.time_angle;
-  glEnable(GL_CULL_FACE);
-  glPolygonMode(GL_FRONT, GL_FILL);
+  draw_front_faces_filled();
   glTranslatef(0.0f, 0.0f, -5.0f);  // for the rest of the frame
-  glEnable(GL_COLOR_MATERIAL);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  colour_feeds_material();
 
   glPushMatrix();
   compute_plasma(t);

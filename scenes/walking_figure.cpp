@@ -186,17 +186,11 @@ void draw_figure(float stride_angle) {
 void walking_figure_init() { load_asset_texture(asset_star_burst, 128, 128, &star_texture); }
 
 void walking_figure_draw(float fade) {
-  glLoadIdentity();
-  if (demo.scene_changed) {
-    activate();
-    demo.scene_changed = false;
-  }
+  begin_scene_frame(activate);
   const double t = demo.time_angle;
-  glEnable(GL_CULL_FACE);
-  glPolygonMode(GL_FRONT, GL_FILL);
+  draw_front_faces_filled();
   glTranslatef(0.0f, 0.0f, -15.0f);  // the emitter, for the rest of the frame
-  glEnable(GL_COLOR_MATERIAL);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  colour_feeds_material();
 
   // Additive sprites with no depth: the ring and the figure always cover them.
   glEnable(GL_TEXTURE_2D);

@@ -92,11 +92,9 @@ void draw_sheet(double t) {
   glEnable(GL_MAP2_COLOR_4);
   glEnable(GL_MAP2_VERTEX_3);
   glMapGrid2f(32, 0.0f, 1.0f, 32, 0.0f, 1.0f);
-  glEnable(GL_CULL_FACE);
-  glPolygonMode(GL_FRONT, GL_FILL);
+  draw_front_faces_filled();
   glTranslatef(0.0f, 0.0f, -5.0f);
-  glEnable(GL_COLOR_MATERIAL);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  colour_feeds_material();
 
   glPushMatrix();
   glTranslatef(0.0f, 0.0f, -7.0f);
@@ -151,12 +149,7 @@ void draw_wall(double t, float w) {
 }  // namespace
 
 void waving_sheet_draw(float fade) {
-  glLoadIdentity();
-  if (demo.scene_changed) {
-    activate();
-    title_start_ms = demo.elapsed_ms;
-    demo.scene_changed = false;
-  }
+  if (begin_scene_frame(activate)) title_start_ms = demo.elapsed_ms;
   const float w = scatter_phase_at((demo.elapsed_ms - title_start_ms) % 12000u);
   const double t = demo.time_angle;
   draw_sheet(t);

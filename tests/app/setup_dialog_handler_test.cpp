@@ -1,5 +1,5 @@
 // The setup dialog's handler without a window system: a recording dialog and
-// a scripted music layer stand in for FLTK and the sound library.
+// the fake music layer stand in for FLTK and the sound library.
 #include "app/setup_dialog_handler.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/demo_state.h"
+#include "tests/fakes/fake_music.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ class FakeDialog final : public SetupDialogWindow {
 
   // The automatic radio buttons uncheck one another when clicked.
   void click_radio(int32_t id) {
-    for (int32_t r : {setup_control::res_640x480, setup_control::res_800x600,
-                      setup_control::res_1024x768}) {
+    for (int32_t r : {control_res_640x480, control_res_800x600,
+                      control_res_1024x768}) {
       checks[r] = r == id;
     }
   }
@@ -48,16 +49,6 @@ class FakeDialog final : public SetupDialogWindow {
   std::vector<int> quits;
 };
 
-// The music layer as the handler reaches it, with scripted answers.
-struct FakeMusic {
-  std::vector<std::string> drivers;
-  std::vector<bool> init_answers;  // one per music_init call; true once they run out
-  std::vector<int> init_calls;
-  int open_calls = 0;
-  std::vector<std::string> calls;  // every call, in order
-};
-FakeMusic* music = nullptr;
-
 // The fields the dialog writes, back to their initial values.
 void reset_demo() {
   demo.run_requested = true;
@@ -66,53 +57,28 @@ void reset_demo() {
   demo.fullscreen = true;
 }
 
-const SetupMusic fake_layer{
-    [] {
-      music->calls.push_back("driver_count");
-      return static_cast<int>(music->drivers.size());
-    },
-    [](int i) {
-      music->calls.push_back("driver_name " + std::to_string(i));
-      return music->drivers.at(static_cast<size_t>(i)).c_str();
-    },
-    [](int driver) {
-      music->calls.push_back("init " + std::to_string(driver));
-      const size_t n = music->init_calls.size();
-      music->init_calls.push_back(driver);
-      return n < music->init_answers.size() ? static_cast<bool>(music->init_answers[n]) : true;
-    },
-    [] {
-      music->calls.push_back("open");
-      ++music->open_calls;
-    },
-};
-
-class SetupDialogHandler : public ::testing::Test {
+class SetupDialogHandlerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    music = &fake;
-    reset_demo();
-  }
-  void TearDown() override { music = nullptr; }
+  void SetUp() override { reset_demo(); }
 
   bool send(DialogMessage message, int32_t id = 0) {
-    return setup_dialog_handler(dialog, message, id, fake_layer);
+    return setup_dialog_handler(dialog, message, id, fake_music(fake));
   }
 
   FakeDialog dialog;
-  FakeMusic fake;
+  FakeMusicScript fake;
 };
 
-TEST_F(SetupDialogHandler, InitialisationListsTheDevicesInOrderAndSetsTheDefaults) {
+TEST_F(SetupDialogHandlerTest, InitialisationListsTheDevicesInOrderAndSetsTheDefaults) {
   fake.drivers = {"first device", "second device", "third device"};
   EXPECT_TRUE(send(DialogMessage::init_dialog));
   EXPECT_TRUE(dialog.focused);
   EXPECT_EQ(dialog.devices, fake.drivers);
   EXPECT_EQ(dialog.selected_device(), 0);
-  EXPECT_TRUE(dialog.is_checked(setup_control::res_800x600));
-  EXPECT_FALSE(dialog.is_checked(setup_control::res_640x480));
-  EXPECT_FALSE(dialog.is_checked(setup_control::res_1024x768));
-  EXPECT_TRUE(dialog.is_checked(setup_control::fullscreen));
+  EXPECT_TRUE(dialog.is_checked(control_res_800x600));
+  EXPECT_FALSE(dialog.is_checked(control_res_640x480));
+  EXPECT_FALSE(dialog.is_checked(control_res_1024x768));
+  EXPECT_TRUE(dialog.is_checked(control_fullscreen));
   // Only the list is read; the sound library is not initialised yet.
   EXPECT_EQ(fake.calls, (std::vector<std::string>{"driver_count", "driver_name 0",
                                                   "driver_name 1", "driver_name 2"}));
@@ -128,7 +94,7 @@ struct ConfirmCase {
   int32_t width, height;
 };
 
-class ConfirmChoices : public SetupDialogHandler,
+class ConfirmChoices : public SetupDialogHandlerTest,
                        public ::testing::WithParamInterface<ConfirmCase> {};
 
 TEST_P(ConfirmChoices, InitialisesOpensAndStoresTheChoices) {
@@ -140,11 +106,11 @@ TEST_P(ConfirmChoices, InitialisesOpensAndStoresTheChoices) {
   } else {
     dialog.checks.clear();  // impossible through the dialog; the rule still holds
   }
-  dialog.set_checked(setup_control::fullscreen, c.fullscreen);
+  dialog.set_checked(control_fullscreen, c.fullscreen);
   dialog.select_device(c.driver);
   fake.calls.clear();
 
-  EXPECT_TRUE(send(DialogMessage::command, setup_control::ok));
+  EXPECT_TRUE(send(DialogMessage::command, control_ok));
   EXPECT_EQ(fake.calls, (std::vector<std::string>{"init " + std::to_string(c.driver), "open"}));
   EXPECT_EQ(demo.screen_width, c.width);
   EXPECT_EQ(demo.screen_height, c.height);
@@ -157,10 +123,10 @@ TEST_P(ConfirmChoices, InitialisesOpensAndStoresTheChoices) {
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, ConfirmChoices,
-    ::testing::Values(ConfirmCase{"640_windowed", setup_control::res_640x480, false, 0, 640, 480},
-                      ConfirmCase{"800_fullscreen", setup_control::res_800x600, true, 1, 800, 600},
-                      ConfirmCase{"1024_fullscreen", setup_control::res_1024x768, true, 2, 1024, 768},
-                      ConfirmCase{"1024_windowed", setup_control::res_1024x768, false, 1, 1024, 768},
+    ::testing::Values(ConfirmCase{"640_windowed", control_res_640x480, false, 0, 640, 480},
+                      ConfirmCase{"800_fullscreen", control_res_800x600, true, 1, 800, 600},
+                      ConfirmCase{"1024_fullscreen", control_res_1024x768, true, 2, 1024, 768},
+                      ConfirmCase{"1024_windowed", control_res_1024x768, false, 1, 1024, 768},
                       ConfirmCase{"none_checked", 0, true, 0, 1024, 768}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -180,25 +146,25 @@ TEST(ChosenResolution, FollowsTheOrderOfTheRadioButtons) {
   }
 }
 
-TEST_F(SetupDialogHandler, FailedInitShowsTheMessageAndKeepsTheDialogForAnotherTry) {
+TEST_F(SetupDialogHandlerTest, FailedInitShowsTheMessageAndKeepsTheDialogForAnotherTry) {
   fake.drivers = {"broken", "working"};
   fake.init_answers = {false, true};
   send(DialogMessage::init_dialog);
-  dialog.click_radio(setup_control::res_640x480);
+  dialog.click_radio(control_res_640x480);
 
-  EXPECT_FALSE(send(DialogMessage::command, setup_control::ok));
+  EXPECT_FALSE(send(DialogMessage::command, control_ok));
   EXPECT_EQ(dialog.messages, std::vector<std::string>{"snd err: could not init fmod"});
   EXPECT_FALSE(demo.run_requested);
   EXPECT_EQ(dialog.ended, 0);
   EXPECT_TRUE(dialog.quits.empty());
   EXPECT_EQ(fake.open_calls, 0);
   // The settings stay as they were.
-  EXPECT_TRUE(dialog.is_checked(setup_control::res_640x480));
-  EXPECT_TRUE(dialog.is_checked(setup_control::fullscreen));
+  EXPECT_TRUE(dialog.is_checked(control_res_640x480));
+  EXPECT_TRUE(dialog.is_checked(control_fullscreen));
 
   // The viewer picks the other device and presses the button again.
   dialog.select_device(1);
-  EXPECT_TRUE(send(DialogMessage::command, setup_control::ok));
+  EXPECT_TRUE(send(DialogMessage::command, control_ok));
   EXPECT_EQ(fake.init_calls, (std::vector<int>{0, 1}));
   EXPECT_EQ(fake.open_calls, 1);
   EXPECT_TRUE(demo.run_requested);
@@ -206,36 +172,36 @@ TEST_F(SetupDialogHandler, FailedInitShowsTheMessageAndKeepsTheDialogForAnotherT
   EXPECT_EQ(dialog.quits, std::vector<int>{0});
 }
 
-TEST_F(SetupDialogHandler, RepeatedFailuresShowTheMessageEachTime) {
+TEST_F(SetupDialogHandlerTest, RepeatedFailuresShowTheMessageEachTime) {
   fake.drivers = {"broken"};
   fake.init_answers = {false, false, false};
   send(DialogMessage::init_dialog);
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(send(DialogMessage::command, setup_control::ok));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(send(DialogMessage::command, control_ok));
   EXPECT_EQ(dialog.messages.size(), 3u);
   EXPECT_EQ(fake.init_calls, (std::vector<int>{0, 0, 0}));
   EXPECT_EQ(dialog.ended, 0);
 }
 
-TEST_F(SetupDialogHandler, WithNoDevicesNothingIsSelectedAndInitGetsMinusOne) {
+TEST_F(SetupDialogHandlerTest, WithNoDevicesNothingIsSelectedAndInitGetsMinusOne) {
   send(DialogMessage::init_dialog);
   EXPECT_TRUE(dialog.devices.empty());
   EXPECT_EQ(dialog.selected_device(), -1);
-  EXPECT_TRUE(send(DialogMessage::command, setup_control::ok));
+  EXPECT_TRUE(send(DialogMessage::command, control_ok));
   EXPECT_EQ(fake.init_calls, std::vector<int>{-1});
   EXPECT_TRUE(demo.run_requested);
 }
 
-TEST_F(SetupDialogHandler, CancelAndCloseEndTheDialogWithoutTouchingTheSoundLibrary) {
-  for (const auto& [message, id] : {std::pair{DialogMessage::command, setup_control::cancel},
-                                    std::pair{DialogMessage::close, 0}}) {
+TEST_F(SetupDialogHandlerTest, CancelAndCloseEndTheDialogWithoutTouchingTheSoundLibrary) {
+  for (const auto& [message, id] : {std::pair<DialogMessage, int32_t>{DialogMessage::command, control_cancel},
+                                    std::pair<DialogMessage, int32_t>{DialogMessage::close, 0}}) {
     FakeDialog fresh;
-    fake = FakeMusic{};
+    fake = FakeMusicScript{};
     fake.drivers = {"a"};
     reset_demo();
-    setup_dialog_handler(fresh, DialogMessage::init_dialog, 0, fake_layer);
+    setup_dialog_handler(fresh, DialogMessage::init_dialog, 0, fake_music(fake));
     fake.calls.clear();
 
-    EXPECT_FALSE(setup_dialog_handler(fresh, message, id, fake_layer));
+    EXPECT_FALSE(setup_dialog_handler(fresh, message, id, fake_music(fake)));
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_FALSE(demo.run_requested);
     EXPECT_EQ(fresh.ended, 1);
@@ -246,24 +212,24 @@ TEST_F(SetupDialogHandler, CancelAndCloseEndTheDialogWithoutTouchingTheSoundLibr
   }
 }
 
-TEST_F(SetupDialogHandler, CancelAfterAFailedInitStillEndsWithoutARun) {
+TEST_F(SetupDialogHandlerTest, CancelAfterAFailedInitStillEndsWithoutARun) {
   fake.drivers = {"broken"};
   fake.init_answers = {false};
   send(DialogMessage::init_dialog);
-  send(DialogMessage::command, setup_control::ok);
-  send(DialogMessage::command, setup_control::cancel);
+  send(DialogMessage::command, control_ok);
+  send(DialogMessage::command, control_cancel);
   EXPECT_FALSE(demo.run_requested);
   EXPECT_EQ(dialog.quits, std::vector<int>{0});
   EXPECT_EQ(fake.open_calls, 0);
 }
 
-TEST_F(SetupDialogHandler, OtherControlsAreLeftToThemselves) {
+TEST_F(SetupDialogHandlerTest, OtherControlsAreLeftToThemselves) {
   fake.drivers = {"a"};
   send(DialogMessage::init_dialog);
   fake.calls.clear();
-  for (int32_t id : {setup_control::res_640x480, setup_control::res_800x600,
-                     setup_control::res_1024x768, setup_control::fullscreen,
-                     setup_control::sound_device, -1, 4711}) {
+  for (int32_t id : std::initializer_list<int32_t>{control_res_640x480, control_res_800x600,
+                     control_res_1024x768, control_fullscreen,
+                     control_sound_device, -1, 4711}) {
     EXPECT_FALSE(send(DialogMessage::command, id)) << id;
   }
   EXPECT_TRUE(fake.calls.empty());

@@ -1,5 +1,5 @@
-// The entry point's order and exit codes, with recorded steps in place of the
-// sound library, the message box, the dialog and the run.
+// The entry point's order and exit codes, with the fake music layer and
+// recorded steps in place of the message box, the dialog and the run.
 #include "app/start_up.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +10,13 @@
 #include "app/version_check.h"
 #include "assets/asset_lookup.h"
 #include "runtime/demo_state.h"
+#include "tests/fakes/fake_music.h"
 
 namespace {
 
 struct Script {
-  float version = 3.33f;
+  FakeMusicScript music;  // its calls are the calls of every step, in order
   bool confirm = false;  // what the dialog's handler leaves in run_requested
-  std::vector<std::string> calls;
   std::vector<std::string> messages;
   const unsigned char* music_seen_by_dialog = nullptr;
   uint32_t music_size_seen_by_dialog = 0;
@@ -24,23 +24,18 @@ struct Script {
 Script* script = nullptr;
 
 const StartUpSteps recorded_steps{
-    [] {
-      script->calls.push_back("version");
-      return script->version;
-    },
-    [] { script->calls.push_back("configure"); },
     [](const char* text, const char* caption) {
-      script->calls.push_back("message");
+      script->music.calls.push_back("message");
       script->messages.push_back(std::string(caption) + " | " + text);
     },
-    [] {
-      script->calls.push_back("dialog");
+    [](const MusicInterface&) {
+      script->music.calls.push_back("dialog");
       script->music_seen_by_dialog = demo.music_data;
       script->music_size_seen_by_dialog = demo.music_size;
       demo.run_requested = script->confirm;
       return 0;
     },
-    [] { script->calls.push_back("run"); },
+    [](const MusicInterface&) { script->music.calls.push_back("run"); },
 };
 
 class StartUp : public ::testing::Test {
@@ -56,9 +51,9 @@ class StartUp : public ::testing::Test {
 };
 
 TEST_F(StartUp, AWrongVersionShowsItsMessageAndStopsWithAFailureCode) {
-  s.version = 3.4f;
-  EXPECT_EQ(run_start_up(recorded_steps), exit_failure_code);
-  EXPECT_EQ(s.calls, (std::vector<std::string>{"version", "message"}));
+  s.music.version = 3.4f;
+  EXPECT_EQ(run_start_up(fake_music(s.music), recorded_steps), exit_failure_code);
+  EXPECT_EQ(s.music.calls, (std::vector<std::string>{"version", "message"}));
   EXPECT_EQ(s.messages,
             std::vector<std::string>{"wrong fmod dll! | you are using dll version 3.4 instead of 3.33"});
   EXPECT_EQ(demo.music_data, nullptr);  // not even the music is located
@@ -66,15 +61,15 @@ TEST_F(StartUp, AWrongVersionShowsItsMessageAndStopsWithAFailureCode) {
 
 TEST_F(StartUp, CancelEndsWithZeroAndNoRun) {
   s.confirm = false;
-  EXPECT_EQ(run_start_up(recorded_steps), 0);
-  EXPECT_EQ(s.calls, (std::vector<std::string>{"version", "configure", "dialog"}));
+  EXPECT_EQ(run_start_up(fake_music(s.music), recorded_steps), 0);
+  EXPECT_EQ(s.music.calls, (std::vector<std::string>{"version", "configure", "dialog"}));
   EXPECT_TRUE(s.messages.empty());
 }
 
 TEST_F(StartUp, TheMusicIsLocatedBeforeTheDialogOpens) {
   const AssetBytes music = find_asset(asset_music);
   ASSERT_NE(music.data, nullptr);
-  run_start_up(recorded_steps);
+  run_start_up(fake_music(s.music), recorded_steps);
   EXPECT_EQ(s.music_seen_by_dialog, music.data);  // in place, not copied
   EXPECT_EQ(s.music_size_seen_by_dialog, 2342890u);
 }
@@ -82,10 +77,10 @@ TEST_F(StartUp, TheMusicIsLocatedBeforeTheDialogOpens) {
 TEST_F(StartUp, ConfirmRunsTheDemoAndAReturningRunIsAFailure) {
   s.confirm = true;
   testing::internal::CaptureStderr();
-  const int code = run_start_up(recorded_steps);
+  const int code = run_start_up(fake_music(s.music), recorded_steps);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, exit_failure_code);
-  EXPECT_EQ(s.calls, (std::vector<std::string>{"version", "configure", "dialog", "run"}));
+  EXPECT_EQ(s.music.calls, (std::vector<std::string>{"version", "configure", "dialog", "run"}));
   // One line says why.
   EXPECT_EQ(err, "morvane: the music could not be started\n");
 }

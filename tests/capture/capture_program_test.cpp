@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "assets/asset_lookup.h"
-#include "runtime/offscreen_host.h"
+#include "platform/offscreen/offscreen_host.h"
 #include "tools/capture/frame_clock.h"
 #include "tools/capture/frame_rgb.h"
 #include "tools/capture/music_pcm.h"

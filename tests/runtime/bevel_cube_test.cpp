@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/demo_state.h"
+#include "show/frame.h"
 #include "runtime/render_resources.h"
 #include "tests/runtime/render_test_support.h"
 

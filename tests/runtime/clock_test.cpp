@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <numbers>
-#include <thread>
 
 #include "runtime/demo_state.h"
 
@@ -44,21 +42,6 @@ TEST(Clock, TimeAngleIsRecomputedNotAccumulated) {
   for (uint32_t t = 0; t < 100000; t += 17) set_elapsed_ms(t);
   set_elapsed_ms(137200);
   EXPECT_EQ(demo.time_angle, 137200.0 * 0.0015707963267948967);
-}
-
-TEST(Clock, MillisecondTimerIsMonotonicAndReal) {
-  const uint32_t a = clock_now_ms();
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  const uint32_t b = clock_now_ms();
-  EXPECT_GE(b - a, 60u);
-  EXPECT_LT(b - a, 5000u);
-}
-
-TEST(Keys, OnlyEscapeAndQQuit) {
-  for (int key = 0; key < 256; ++key) {
-    const bool quits = key == 27 || key == 'q' || key == 'Q';
-    EXPECT_EQ(is_quit_key(static_cast<unsigned char>(key)), quits) << "key " << key;
-  }
 }
 
 TEST(DemoStateInit, FieldsStartAtTheirInitialValues) {

@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include "runtime/offscreen_host.h"
+#include "platform/offscreen/offscreen_host.h"
 
 inline void open_offscreen(int width, int height) {
   ASSERT_TRUE(offscreen_open(width, height)) << "no offscreen OpenGL context";

@@ -9,7 +9,7 @@
 
 #include "assets/asset_lookup.h"
 #include "runtime/demo_state.h"
-#include "runtime/offscreen_host.h"
+#include "platform/offscreen/offscreen_host.h"
 #include "scenes/cube_tunnel.h"
 #include "tests/scenes_first/scene_probe.h"
 

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "runtime/demo_state.h"
-#include "runtime/offscreen_host.h"
+#include "platform/offscreen/offscreen_host.h"
 #include "scenes/cube_star.h"
 #include "scenes/cube_tunnel.h"
+#include "runtime/render_resources.h"
 #include "scenes/fractal_morph.h"
 #include "scenes/waving_sheet.h"
 #include "tests/scenes_first/scene_probe.h"

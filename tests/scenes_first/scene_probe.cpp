@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "runtime/demo_state.h"
-#include "runtime/offscreen_host.h"
+#include "show/frame.h"
+#include "platform/offscreen/offscreen_host.h"
 #include "runtime/render_resources.h"
 
 namespace scenes_first {

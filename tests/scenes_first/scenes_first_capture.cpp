@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "runtime/offscreen_host.h"
+#include "platform/offscreen/offscreen_host.h"
 
 int main(int argc, char** argv) {
   const std::string folder = argc > 1 ? argv[1] : "/tmp/scenes_first";

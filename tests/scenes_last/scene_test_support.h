@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "runtime/demo_state.h"
-#include "runtime/offscreen_host.h"
+#include "platform/offscreen/offscreen_host.h"
 #include "runtime/render_resources.h"
 
 namespace scenes_last {

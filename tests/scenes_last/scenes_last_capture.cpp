@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 
 #include "runtime/demo_state.h"
-#include "runtime/offscreen_host.h"
+#include "platform/offscreen/offscreen_host.h"
 
 namespace {
 

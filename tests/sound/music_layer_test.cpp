@@ -10,7 +10,8 @@
 #include "app/music.h"
 #include "assets/asset_lookup.h"
 #include "runtime/demo_state.h"
-#include "runtime/music_wait.h"
+#include "platform/platform.h"
+#include "show/music_clock.h"
 #include "sound/sound.h"
 #include "tests/sound/mp3_fixture.h"
 
@@ -20,6 +21,13 @@ using std::chrono::milliseconds;
 
 uint32_t never_moves() { return 0; }
 bool starts() { return true; }
+
+// The program's music layer with another start.
+MusicInterface with_start(bool (*start)()) {
+  MusicInterface music = music_layer();
+  music.start = start;
+  return music;
+}
 
 class MusicLayer : public ::testing::Test {
  protected:
@@ -83,9 +91,9 @@ TEST_F(MusicLayer, StartWaitsForThePositionAndStartsTheClock) {
   const auto& mp3 = tone({44100, 2, 2.0, 440.0});
   open_music(mp3);
   ::testing::internal::CaptureStderr();
-  const uint32_t before = clock_now_ms();
-  const MusicStart result = start_music_and_clock(music_start, music_position, music_start_timeout_ms);
-  const uint32_t after = clock_now_ms();
+  const uint32_t before = platform_clock_ms();
+  const MusicStart result = start_music_and_clock(music_layer(), platform_clock_ms, music_start_timeout_ms);
+  const uint32_t after = platform_clock_ms();
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_EQ(result, MusicStart::playing);
   EXPECT_EQ(said, "");
@@ -101,8 +109,8 @@ TEST_F(MusicLayer, ThePositionNeverMovingEndsTheWaitAfterItsBound) {
   const auto& mp3 = tone({44100, 2, 0.5, 440.0});
   open_music(mp3);  // opened, never played: its position stays 0
   ::testing::internal::CaptureStderr();
-  const uint32_t before = clock_now_ms();
-  const MusicStart result = start_music_and_clock(starts, music_position, 300);
+  const uint32_t before = platform_clock_ms();
+  const MusicStart result = start_music_and_clock(with_start(starts), platform_clock_ms, 300);
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(result, MusicStart::silent);
   EXPECT_GE(demo.start_time_ms - before, 300u);
@@ -119,7 +127,7 @@ TEST_F(MusicLayer, BytesThatAreNoMusicFailTheStartAndLeaveTheClock) {
   EXPECT_FALSE(music_start());
   ::testing::internal::CaptureStderr();
   demo.start_time_ms = 12345;
-  EXPECT_EQ(start_music_and_clock(music_start, music_position, 300), MusicStart::failed);
+  EXPECT_EQ(start_music_and_clock(music_layer(), platform_clock_ms, 300), MusicStart::failed);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the start-up says it, once";
   EXPECT_EQ(demo.start_time_ms, 12345u) << "the clock started for a failed start";
   EXPECT_EQ(music_position(), 0u);
@@ -128,11 +136,11 @@ TEST_F(MusicLayer, BytesThatAreNoMusicFailTheStartAndLeaveTheClock) {
 TEST(MusicWait, ReturnsAsSoonAsThePositionMoves) {
   static int calls = 0;
   calls = 0;
-  EXPECT_TRUE(wait_for_music_start([]() -> uint32_t { return ++calls >= 5 ? 1u : 0u; }, 60000));
+  EXPECT_TRUE(wait_for_music_start([]() -> uint32_t { return ++calls >= 5 ? 1u : 0u; }, platform_clock_ms, 60000));
   EXPECT_EQ(calls, 5);
-  const uint32_t before = clock_now_ms();
-  EXPECT_FALSE(wait_for_music_start(never_moves, 150));
-  EXPECT_GE(clock_now_ms() - before, 150u);
+  const uint32_t before = platform_clock_ms();
+  EXPECT_FALSE(wait_for_music_start(never_moves, platform_clock_ms, 150));
+  EXPECT_GE(platform_clock_ms() - before, 150u);
 }
 
 TEST_F(MusicLayer, StopClosesTheLibraryAndForgetsTheHandles) {
@@ -163,7 +171,7 @@ TEST_F(MusicLayer, TheEmbeddedMusicPlays) {
   ASSERT_TRUE(music_init(-1));
   music_open();
   ASSERT_NE(demo.music_stream, nullptr);
-  ASSERT_EQ(start_music_and_clock(music_start, music_position, music_start_timeout_ms), MusicStart::playing);
+  ASSERT_EQ(start_music_and_clock(music_layer(), platform_clock_ms, music_start_timeout_ms), MusicStart::playing);
   const uint32_t first = music_position();
   std::this_thread::sleep_for(milliseconds(300));
   EXPECT_GT(music_position(), first);

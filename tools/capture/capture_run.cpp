@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "assets/asset_lookup.h"
-#include "runtime/offscreen_host.h"
+#include "platform/offscreen/offscreen_host.h"
 #include "tools/capture/ffmpeg_pipe.h"
 #include "tools/capture/frame_clock.h"
 #include "tools/capture/frame_rgb.h"

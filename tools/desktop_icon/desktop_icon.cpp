@@ -7,7 +7,7 @@
 
 #include "assets/asset_lookup.h"
 #include "assets/icon_image.h"
-#include "runtime/png_file.h"
+#include "platform/offscreen/png_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -8,7 +8,7 @@
 #include <exception>
 #include <string>
 
-#include "runtime/png_file.h"
+#include "platform/offscreen/png_file.h"
 #include "tools/pictures/pictures.h"
 
 namespace {

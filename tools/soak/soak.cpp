@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/offscreen_host.h"
+#include "platform/offscreen/offscreen_host.h"
 
 namespace {
 

@@ -1,0 +1,43 @@
+#include "app/run_show.h"
+
+#include <GL/gl.h>
+
+#include "app/music.h"
+#include "platform/platform.h"
+#include "runtime/demo_state.h"
+#include "runtime/render_resources.h"
+#include "show/frame.h"
+#include "show/music_clock.h"
+#include "show/scene_table.h"
+
+namespace {
+
+// The music of the running show; the display's callbacks take no argument.
+const MusicInterface* running_music = nullptr;
+
+void prepare() {
+  build_bevel_cube();
+  init_scenes();
+}
+
+bool start() {
+  return start_music_and_clock(*running_music, platform_clock_ms, music_start_timeout_ms) !=
+         MusicStart::failed;
+}
+
+void stop() { running_music->stop(); }
+
+void release() { glDeleteLists(bevel_cube_list, 1); }
+
+}  // namespace
+
+void run_show(const MusicInterface& music) {
+  running_music = &music;
+  const DisplayDesc desc{"MORVANE::ZELTAK", demo.screen_width, demo.screen_height,
+                         demo.fullscreen, prepare, start, reshape_view, update_clock,
+                         render_frame, is_quit_key, stop, release};
+  platform_run_display(desc);
+  running_music = nullptr;
+}
+
+void DemoState::demo_run() { run_show(music_layer()); }

@@ -1,0 +1,156 @@
+// The display on X11 through GLUT: the window or game mode, the toolkit's
+// callbacks wired to the show, and the quit path.
+#include <GL/freeglut.h>
+#include <GL/glx.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/platform.h"
+
+namespace {
+
+bool in_game_mode = false;
+bool cursor_hidden = false;
+const DisplayDesc* shown = nullptr;  // the desc of the running display
+// Set once the quit path (or the way out after a failed start) has begun:
+// leaving game mode destroys its window, and that must not quit a second time.
+bool leaving = false;
+
+// freeglut calls this on a fatal error (no display, no visual) and crashes if it
+// returns: say what happened in one line and end with a failure code.
+void toolkit_error(const char* format, va_list args) {
+  char line[512];
+  std::vsnprintf(line, sizeof line, format, args);
+  platform_fatal(line);
+}
+
+void toolkit_warning(const char* format, va_list args) {
+  // Warnings (game mode refused and the like) are handled by the caller.
+}
+
+// Frames follow the display's refresh where the GL offers swap control, so
+// motion counted in frames runs at the display's rate.
+void request_swap_interval_one() {
+  using SwapIntervalMesa = int (*)(unsigned);
+  using SwapIntervalExt = void (*)(Display*, GLXDrawable, int);
+  if (auto ext = reinterpret_cast<SwapIntervalExt>(
+          glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")));
+      ext != nullptr && glXGetCurrentDisplay() != nullptr) {
+    ext(glXGetCurrentDisplay(), glXGetCurrentDrawable(), 1);
+    return;
+  }
+  if (auto mesa = reinterpret_cast<SwapIntervalMesa>(
+          glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA")));
+      mesa != nullptr) {
+    mesa(1);
+  }
+}
+
+void hide_cursor() {
+  glutSetCursor(GLUT_CURSOR_NONE);
+  cursor_hidden = true;
+}
+
+// Game mode where the display allows it; otherwise a full-screen window of the
+// chosen size, so there is always a context to draw into.
+void open_full_screen(const DisplayDesc& desc) {
+  const std::string mode = std::to_string(desc.width) + "x" + std::to_string(desc.height) + ":32@60";
+  glutGameModeString(mode.c_str());
+  if (glutGameModeGet(GLUT_GAME_MODE_POSSIBLE) && glutEnterGameMode() != 0 &&
+      glutGameModeGet(GLUT_GAME_MODE_ACTIVE)) {
+    in_game_mode = true;
+  } else {
+    glutInitWindowSize(desc.width, desc.height);
+    glutCreateWindow(desc.title);
+    glutFullScreen();
+  }
+  hide_cursor();
+}
+
+void restore_screen() {
+  if (in_game_mode) {
+    glutLeaveGameMode();
+    in_game_mode = false;
+  }
+  if (cursor_hidden && glutGetWindow() != 0) glutSetCursor(GLUT_CURSOR_INHERIT);
+  cursor_hidden = false;
+}
+
+[[noreturn]] void quit(int exit_code) {
+  // A sound device that stopped answering can hold its close for ever. The
+  // viewer asked to leave: the process ends after a short grace period at most.
+  std::thread([exit_code] {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::_Exit(exit_code);
+  }).detach();
+  leaving = true;
+  shown->stop();
+  restore_screen();
+  shown->release();
+  std::exit(exit_code);
+}
+
+void on_reshape(int width, int height) { shown->reshape(width, height); }
+
+void on_idle() {
+  shown->tick(platform_clock_ms());
+  glutPostRedisplay();
+}
+
+void on_display() {
+  shown->draw();
+  glutSwapBuffers();
+}
+
+void on_key(unsigned char key, int, int) {
+  if (shown->is_quit_key(key)) quit(0);
+}
+
+// The window manager's close box ends the show as a quit key does.
+void on_close() {
+  if (!leaving) quit(0);
+}
+
+}  // namespace
+
+void platform_run_display(const DisplayDesc& desc) {
+  shown = &desc;
+  int argc = 1;
+  char program_name[] = "morvane";
+  char* argv[] = {program_name, nullptr};
+  glutInitErrorFunc(toolkit_error);
+  glutInitWarningFunc(toolkit_warning);
+  glutInit(&argc, argv);
+  glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+
+  if (desc.fullscreen) {
+    open_full_screen(desc);
+  } else {
+    glutInitWindowSize(desc.width, desc.height);
+    glutCreateWindow(desc.title);
+  }
+  request_swap_interval_one();
+
+  desc.prepare();
+
+  glutReshapeFunc(on_reshape);
+  glutDisplayFunc(on_display);
+  glutIdleFunc(on_idle);
+  glutKeyboardFunc(on_key);
+  glutCloseFunc(on_close);
+
+  if (!desc.start()) {
+    leaving = true;
+    restore_screen();
+    desc.release();
+    shown = nullptr;
+    leaving = false;
+    return;
+  }
+  glutMainLoop();
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The music layer's operations as one value: built once by the program (app/)
+// over the sound library, handed to the start-up, the setup dialog's handler
+// and the run, and replaced by one fake in the tests. Main thread only.
+#include <cstdint>
+
+struct MusicInterface {
+  float (*version)();                   // the sound library's version (3.33)
+  void (*configure)();                  // output and buffer settings, before anything else
+  int (*driver_count)();                // sound devices of the configured output
+  const char* (*driver_name)(int i);    // 0 <= i < count, else nullptr
+  bool (*init)(int driver);             // a listed index, -1 for the default device
+  void (*open)();                       // loads the music from demo.music_data
+  bool (*start)();                      // true when the music started
+  uint32_t (*position)();               // play position in ms, 0 until playback has begun
+  void (*stop)();                       // frees the music and closes the sound device
+};

@@ -1,0 +1,58 @@
+#include "tests/fakes/fake_music.h"
+
+#include <cstddef>
+
+namespace {
+
+FakeMusicScript* script = nullptr;
+
+void record(const std::string& call) { script->calls.push_back(call); }
+
+const MusicInterface fake{
+    [] {
+      record("version");
+      return script->version;
+    },
+    [] { record("configure"); },
+    [] {
+      record("driver_count");
+      return static_cast<int>(script->drivers.size());
+    },
+    [](int i) -> const char* {
+      record("driver_name " + std::to_string(i));
+      if (i < 0 || i >= static_cast<int>(script->drivers.size())) return nullptr;
+      return script->drivers[static_cast<size_t>(i)].c_str();
+    },
+    [](int driver) {
+      record("init " + std::to_string(driver));
+      const size_t n = script->init_calls.size();
+      script->init_calls.push_back(driver);
+      return n < script->init_answers.size() ? static_cast<bool>(script->init_answers[n]) : true;
+    },
+    [] {
+      record("open");
+      ++script->open_calls;
+    },
+    [] {
+      record("start");
+      ++script->start_calls;
+      return script->start_answer;
+    },
+    []() -> uint32_t {
+      record("position");
+      const size_t n = static_cast<size_t>(script->position_calls++);
+      if (script->positions.empty()) return 0;
+      return n < script->positions.size() ? script->positions[n] : script->positions.back();
+    },
+    [] {
+      record("stop");
+      ++script->stop_calls;
+    },
+};
+
+}  // namespace
+
+const MusicInterface& fake_music(FakeMusicScript& s) {
+  script = &s;
+  return fake;
+}

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Checks that the program's includes point only downward through its layers:
+#   assets, sound  <  runtime  <  scenes  <  show  <  platform  <  app
+# and that
+#   - no scene includes another scene (only its own header),
+#   - no platform folder includes another platform folder (platform.h is shared),
+#   - no file below platform/ includes a window, GL-context, dialog or audio
+#     toolkit (GLUT, OSMesa, GLX, FLTK, SDL, X11, windows.h); sound/'s backend
+#     sources may use their audio library, its headers may not.
+# Prints every offending line and exits 1 when there is one.
+#
+# Usage: check_layers.sh [SOURCE_ROOT]   (default: the repository this file is in)
+set -uo pipefail
+root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
+cd "$root" || exit 2
+
+# The layers each folder may include from (besides system and library headers).
+allowed() {
+  case $1 in
+    assets) echo "assets" ;;
+    sound) echo "sound" ;;
+    runtime) echo "assets runtime" ;;
+    scenes) echo "assets runtime scenes" ;;
+    show) echo "assets runtime scenes show" ;;
+    platform) echo "assets sound runtime scenes show platform" ;;
+    app) echo "assets sound runtime scenes show platform app" ;;
+  esac
+}
+
+failures=0
+fail() {
+  echo "$1: $2" >&2
+  failures=$((failures + 1))
+}
+
+for layer in assets sound runtime scenes show platform app; do
+  [ -d "$layer" ] || { fail "$layer" "the layer's folder is missing"; continue; }
+  ok=" $(allowed "$layer") "
+  while IFS= read -r file; do
+    while IFS=: read -r line target; do
+      top=${target%%/*}
+      # Includes without a folder are the library's own (e.g. <GL/gl.h> is angle-bracketed).
+      [ "$top" = "$target" ] && continue
+      if [[ $ok != *" $top "* ]]; then
+        fail "$file:$line" "$layer/ includes $target from the layer above or beside it"
+        continue
+      fi
+      if [ "$layer" = scenes ] && [ "$top" = scenes ]; then
+        own=scenes/$(basename "${file%.*}").h
+        [ "$target" = "$own" ] || fail "$file:$line" "a scene includes another scene ($target)"
+      fi
+      if [ "$layer" = platform ] && [ "$top" = platform ] && [ "$target" != platform/platform.h ]; then
+        mine=$(echo "$file" | cut -d/ -f2)
+        theirs=$(echo "$target" | cut -d/ -f2)
+        [ "$mine" = "$theirs" ] || fail "$file:$line" "platform/$mine includes another platform ($target)"
+      fi
+    done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" |
+             sed -E 's/^([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)".*/\1:\2/')
+  done < <(find "$layer" -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+done
+
+# Below the platform layer nothing sees a toolkit (sound's headers included).
+toolkits='<(GL/(glut|freeglut|freeglut_std|osmesa|glx)\.h|FL/|SDL|SDL2/|windows\.h|X11/)'
+while IFS= read -r hit; do
+  fail "${hit%%:*}" "below platform/, a toolkit is included: ${hit#*:*:}"
+done < <(grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]*$toolkits" \
+           $(find assets runtime scenes show -type f \( -name '*.h' -o -name '*.cpp' \) | sort) \
+           $(find sound -type f -name '*.h' | sort) /dev/null)
+
+if [ "$failures" -ne 0 ]; then
+  echo "check_layers.sh: $failures include(s) break the layering" >&2
+  exit 1
+fi
+echo "check_layers.sh: the layering holds"
