@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/demo_state.h"
+#include "show/scene_table.h"
 #include "show/timeline.h"
 #include "tests/runtime/render_test_support.h"
 
@@ -16,7 +17,7 @@ TEST(SceneSwitch, HappensOnTheFirstFrameOfANewScenesRow) {
   demo.scene_changed = true;
 
   offscreen_render_at(0);
-  EXPECT_EQ(demo.current_scene, 5);
+  EXPECT_EQ(demo.current_scene, scene_waving_sheet);
   EXPECT_FALSE(demo.scene_changed) << "scene 5 must run its activation on the first frame";
 
   int switches = 0;
@@ -45,7 +46,7 @@ TEST(SceneSwitch, TheFrameBeforeTheNewSceneActivatesStillClearsWithTheOldColour)
   glGetFloatv(GL_COLOR_CLEAR_VALUE, before);
   demo.scene_changed = false;
   offscreen_render_at(14000);
-  EXPECT_EQ(demo.current_scene, 2);
+  EXPECT_EQ(demo.current_scene, scene_fractal_morph);
   GLfloat after_switch[4];
   glGetFloatv(GL_COLOR_CLEAR_VALUE, after_switch);
   // Re-activating scene 5 restores exactly the colour the previous frame used.
@@ -59,11 +60,11 @@ TEST(SceneSwitch, TheFrameBeforeTheNewSceneActivatesStillClearsWithTheOldColour)
 TEST(SceneSwitch, NoSwitchBetweenRowsOfTheSameShowing) {
   open_offscreen(160, 120);
   offscreen_render_at(25500);  // scene 7 fade-in: a switch
-  ASSERT_EQ(demo.current_scene, 7);
+  ASSERT_EQ(demo.current_scene, scene_cube_tunnel);
   for (uint32_t t : {25600u, 25700u, 40000u, 49500u, 49699u}) {
     demo.scene_changed = false;
     offscreen_render_at(t);
-    EXPECT_EQ(demo.current_scene, 7);
+    EXPECT_EQ(demo.current_scene, scene_cube_tunnel);
     EXPECT_FALSE(demo.scene_changed) << t;
   }
 }

@@ -9,31 +9,31 @@ namespace {
 struct FadeCase {
   uint32_t elapsed_ms;
   int row;
-  int scene;
+  SceneId scene;
   float fade;
 };
 
 // The rule's edges: a row's start belongs to it, fade-ins start black and never
 // reach 0 inside the row, fade-outs never reach 1, holds are exactly 0.
 const FadeCase fade_cases[] = {
-    {0, 0, 5, 1.0f},
-    {1000, 0, 5, 0.5f},
-    {1999, 0, 5, static_cast<float>(1.0 / 2000.0)},
-    {2000, 1, 5, 0.0f},
-    {13799, 1, 5, 0.0f},
-    {13800, 2, 5, 0.0f},
-    {13900, 2, 5, 0.5f},
-    {13999, 2, 5, static_cast<float>(199.0 / 200.0)},
-    {14000, 3, 2, 1.0f},
-    {25500, 6, 7, 1.0f},
-    {49750, 9, 1, 0.5f},
-    {85850, 18, 4, 0.5f},
-    {109550, 23, 3, 0.5f},
-    {137000, 36, 6, 1.0f},
-    {137199, 36, 6, static_cast<float>(1.0 / 200.0)},
-    {137200, 37, 6, 0.0f},
-    {1000000, 37, 6, 0.0f},
-    {UINT32_MAX, 37, 6, 0.0f},
+    {0, 0, scene_waving_sheet, 1.0f},
+    {1000, 0, scene_waving_sheet, 0.5f},
+    {1999, 0, scene_waving_sheet, static_cast<float>(1.0 / 2000.0)},
+    {2000, 1, scene_waving_sheet, 0.0f},
+    {13799, 1, scene_waving_sheet, 0.0f},
+    {13800, 2, scene_waving_sheet, 0.0f},
+    {13900, 2, scene_waving_sheet, 0.5f},
+    {13999, 2, scene_waving_sheet, static_cast<float>(199.0 / 200.0)},
+    {14000, 3, scene_fractal_morph, 1.0f},
+    {25500, 6, scene_cube_tunnel, 1.0f},
+    {49750, 9, scene_cube_star, 0.5f},
+    {85850, 18, scene_walking_figure, 0.5f},
+    {109550, 23, scene_cube_creatures, 0.5f},
+    {137000, 36, scene_closing_credits, 1.0f},
+    {137199, 36, scene_closing_credits, static_cast<float>(1.0 / 200.0)},
+    {137200, 37, scene_closing_credits, 0.0f},
+    {1000000, 37, scene_closing_credits, 0.0f},
+    {UINT32_MAX, 37, scene_closing_credits, 0.0f},
 };
 
 TEST(Timeline, RowsAndFadeAtTheEdges) {
@@ -55,7 +55,7 @@ TEST(Timeline, IsContiguousAndEveryShowingIsFadeInHoldFadeOut) {
     EXPECT_EQ(timeline[i].phase, i % 3) << "row " << i;
     EXPECT_EQ(timeline[i].scene, timeline[i - i % 3].scene) << "row " << i;
   }
-  const int show_order[] = {5, 2, 7, 1, 7, 1, 4, 3, 0, 3, 0, 4, 6};
+  const int show_order[] = {5, 2, scene_cube_tunnel, 1, 7, 1, 4, 3, 0, 3, 0, 4, 6};
   for (int s = 0; s < 13; ++s) EXPECT_EQ(timeline[s * 3].scene, show_order[s]);
 }
 

@@ -9,9 +9,8 @@
 #include <cmath>
 
 #include "assets/asset_lookup.h"
-#include "scene_test_support.h"
+#include "tests/scenes/scene_probe.h"
 
-namespace scenes_last {
 namespace {
 
 struct ScrollCase {
@@ -207,4 +206,3 @@ TEST(ClosingCredits, CubeClusterTurnsSmoothlyWhereItsAxisPassesZero) {
 }
 
 }  // namespace
-}  // namespace scenes_last

@@ -11,9 +11,8 @@
 #include "assets/asset_lookup.h"
 #include "runtime/render_resources.h"
 #include "scenes/fractal_morph.h"
-#include "tests/scenes_first/scene_probe.h"
+#include "tests/scenes/scene_probe.h"
 
-namespace scenes_first {
 namespace {
 
 class FractalMorph : public ::testing::Test {
@@ -215,4 +214,3 @@ TEST_F(FractalMorph, SpritesGlowAdditivelyBehindTheCloud) {
 }
 
 }  // namespace
-}  // namespace scenes_first

@@ -8,9 +8,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "scene_test_support.h"
+#include "tests/scenes/scene_probe.h"
 
-namespace scenes_last {
 namespace {
 
 constexpr int plasma_bytes = plasma_size * plasma_size * 3;
@@ -144,4 +143,3 @@ TEST(PlasmaTunnel, LatticeCubesAreColouredByTheirPlace) {
 }
 
 }  // namespace
-}  // namespace scenes_last

@@ -7,9 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "scene_test_support.h"
+#include "tests/scenes/scene_probe.h"
 
-namespace scenes_last {
 namespace {
 
 struct BodyPose {
@@ -200,4 +199,3 @@ TEST(CubeCreatures, CentreCreatureAtTheMiddleAndSmallOnesThreeUnitsOut) {
 }
 
 }  // namespace
-}  // namespace scenes_last

@@ -6,9 +6,8 @@
 
 #include <cmath>
 
-#include "scene_test_support.h"
+#include "tests/scenes/scene_probe.h"
 
-namespace scenes_last {
 namespace {
 
 constexpr double velocity_unit = 1.840908672520756e-05;
@@ -193,4 +192,3 @@ TEST(WalkingFigure, FigureOrbitsAtThirteenStrideAnglesAndTheRingTurnsBack) {
 }
 
 }  // namespace
-}  // namespace scenes_last

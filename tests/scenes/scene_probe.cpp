@@ -1,4 +1,4 @@
-#include "tests/scenes_first/scene_probe.h"
+#include "tests/scenes/scene_probe.h"
 
 #include <GL/glu.h>
 
@@ -8,8 +8,6 @@
 #include "show/frame.h"
 #include "platform/offscreen/offscreen_host.h"
 #include "runtime/render_resources.h"
-
-namespace scenes_first {
 
 namespace {
 
@@ -196,4 +194,9 @@ void fill_texture(GLuint texture, int width, int height, const uint8_t* rgb) {
 
 double time_angle_at(uint32_t ms) { return static_cast<double>(ms) * 0.0015707963267948967; }
 
-}  // namespace scenes_first
+void render_activation_at(uint32_t ms) {
+  demo.current_scene = -1;
+  offscreen_render_at(ms);
+}
+
+Rgb pixel_at(const WindowPoint& w) { return pixel(static_cast<int>(w.x), static_cast<int>(w.y)); }

@@ -1,17 +1,21 @@
 #pragma once
-// Probes for the offscreen tests of scenes 5, 2, 7 and 1: drawing one scene at a
-// chosen clock and fade, reading back colour and eye-space depth, and tracing
-// where every bevelled cube of a frame lands.
+// Probes for the offscreen scene tests: drawing one scene at a chosen clock and
+// fade, reading back colour and eye-space depth, projecting scene points to the
+// window, tracing where every bevelled cube of a frame lands, and a copy of the
+// shared generator.
 //
 // The host starts up once per process, so everything a test sets up (the clock,
 // the scenes' own state, the shared generator) carries into the next test.
 // Every probe therefore activates the scene it draws itself.
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <cstdint>
 #include <vector>
 
-namespace scenes_first {
+#include "platform/offscreen/offscreen_host.h"
+#include "runtime/demo_state.h"
+#include "runtime/render_resources.h"
 
 constexpr int frame_width = 400;
 constexpr int frame_height = 300;
@@ -90,4 +94,39 @@ void fill_texture(GLuint texture, int width, int height, const uint8_t* rgb);
 // time_angle of the clock at `ms`, as the runtime computes it.
 double time_angle_at(uint32_t ms);
 
-}  // namespace scenes_first
+// One frame at `ms` through the show's own frame path, as though another scene
+// had been shown before it: the timeline switches and the scene activates.
+void render_activation_at(uint32_t ms);
+
+// Colour at a window point.
+Rgb pixel_at(const WindowPoint& w);
+
+// Window position of the point (x, y, z) of the frame that `place` builds with
+// GL matrix calls from the identity modelview, under the host's projection.
+template <typename Place>
+WindowPoint project(Place place, double x, double y, double z) {
+  GLdouble modelview[16];
+  GLdouble projection[16];
+  GLint viewport[4];
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  place();
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+  glPopMatrix();
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  WindowPoint w{};
+  gluProject(x, y, z, modelview, projection, viewport, &w.x, &w.y, &w.depth);
+  return w;
+}
+
+// The shared generator's rule, started from its current state, to foretell
+// what a scene will draw.
+struct RandCopy {
+  uint32_t state = demo_rand_state();
+  int next() {
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 0x7fffu);
+  }
+};

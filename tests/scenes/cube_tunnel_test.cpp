@@ -11,9 +11,8 @@
 #include "runtime/demo_state.h"
 #include "platform/offscreen/offscreen_host.h"
 #include "scenes/cube_tunnel.h"
-#include "tests/scenes_first/scene_probe.h"
+#include "tests/scenes/scene_probe.h"
 
-namespace scenes_first {
 namespace {
 
 // At 30 s (first showing) sin(0.3 T) = 1: the tunnel has surged fully away,
@@ -237,4 +236,3 @@ TEST_F(CubeTunnel, LightTwoIsPlacedAtActivationAndOnlyOnWhileTheSceneDraws) {
 }
 
 }  // namespace
-}  // namespace scenes_first

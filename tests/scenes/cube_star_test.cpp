@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "scenes/cube_star.h"
-#include "tests/scenes_first/scene_probe.h"
+#include "tests/scenes/scene_probe.h"
 
-namespace scenes_first {
 namespace {
 
 class CubeStar : public ::testing::Test {
@@ -171,4 +170,3 @@ TEST_F(CubeStar, RingsGlowAdditivelyOverTheStarAndHideBehindIt) {
 }
 
 }  // namespace
-}  // namespace scenes_first

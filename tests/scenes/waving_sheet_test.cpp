@@ -5,9 +5,8 @@
 #include <cstdint>
 
 #include "scenes/waving_sheet.h"
-#include "tests/scenes_first/scene_probe.h"
+#include "tests/scenes/scene_probe.h"
 
-namespace scenes_first {
 namespace {
 
 // The title as it reads on screen, column 0 on the left.
@@ -256,4 +255,3 @@ TEST_F(WavingSheet, SheetFollowsItsPatchAndColourCorners) {
 }
 
 }  // namespace
-}  // namespace scenes_first
