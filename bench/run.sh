@@ -41,14 +41,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 report=$work/report.md
 
-scene_name() {
-  case $1 in
-    0) echo "0 plasma tunnel" ;; 1) echo "1 cube star" ;; 2) echo "2 fractal morph" ;;
-    3) echo "3 cube creatures" ;; 4) echo "4 walking figure" ;; 5) echo "5 waving sheet" ;;
-    6) echo "6 closing credits" ;; 7) echo "7 cube tunnel" ;;
-  esac
-}
-
 {
   echo "## Machine"
   echo
@@ -89,11 +81,11 @@ echo "bench/run.sh: CPU share per scene (perf)" >&2
     echo "| scene | ours % | libm % | Mesa % | JIT % | libc % | other % | raster threads % |"
     echo "|---|---:|---:|---:|---:|---:|---:|---:|"
     mkfifo "$work/ctl"
-    for scene in 0 1 2 3 4 5 6 7; do
+    for scene in $("$bench" --list-scenes); do
       perf record -q -e cpu-clock:u -F 1999 -D -1 --control "fifo:$work/ctl" -o "$work/s$scene.data" \
         "$bench" --profile-scene "$scene" --sizes 1024x768 --profile-frames "$perf_frames" \
         --perf-control "$work/ctl" >/dev/null 2>&1
-      perf report -i "$work/s$scene.data" --sort comm,dso --stdio 2>/dev/null | awk -v name="$(scene_name "$scene")" '
+      perf report -i "$work/s$scene.data" --sort comm,dso --stdio 2>/dev/null | awk -v name="$scene" '
         /^#/ || NF < 3 { next }
         { share = $1; sub(/%/, "", share); comm = $2; dso = $3
           if (comm ~ /^llvmpipe/) raster += share

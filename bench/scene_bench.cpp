@@ -18,24 +18,25 @@
 #include "bench/alloc_counter.h"
 #include "runtime/demo_state.h"
 #include "platform/offscreen/offscreen_host.h"
+#include "show/scene_table.h"
 #include "show/timeline.h"
 
 namespace {
-
-constexpr int scene_count = 8;
-const char* const scene_names[scene_count] = {
-    "0 plasma tunnel", "1 cube star",   "2 fractal morph",   "3 cube creatures",
-    "4 walking figure", "5 waving sheet", "6 closing credits", "7 cube tunnel",
-};
 
 struct Size {
   int width;
   int height;
 };
 
+std::vector<int> every_scene() {
+  std::vector<int> all;
+  for (const SceneEntry& scene : scene_table) all.push_back(scene.id);
+  return all;
+}
+
 struct Settings {
   std::vector<Size> sizes = {{640, 480}, {800, 600}, {1024, 768}};
-  std::vector<int> scenes = {0, 1, 2, 3, 4, 5, 6, 7};
+  std::vector<int> scenes = every_scene();
   int runs = 5;
   int frames = 60;  // one second of the show per run at 60 fps
   int warmup = 30;
@@ -182,15 +183,17 @@ int profile(const Settings& s) {
   return 0;
 }
 
+// Scene names of the scene table, separated by commas.
 bool parse_list(const char* text, std::vector<int>& out) {
   out.clear();
-  for (const char* p = text; *p != '\0';) {
-    char* end = nullptr;
-    const long v = std::strtol(p, &end, 10);
-    if (end == p || v < 0 || v >= scene_count) return false;
-    out.push_back(static_cast<int>(v));
-    p = *end == ',' ? end + 1 : end;
-    if (*end != ',' && *end != '\0') return false;
+  std::string rest = text;
+  while (true) {
+    const size_t comma = rest.find(',');
+    const int32_t scene = scene_by_name(rest.substr(0, comma).c_str());
+    if (scene < 0) return false;
+    out.push_back(scene);
+    if (comma == std::string::npos) break;
+    rest.erase(0, comma + 1);
   }
   return !out.empty();
 }
@@ -212,13 +215,15 @@ bool parse_sizes(const char* text, std::vector<Size>& out) {
 
 int usage(FILE* out, int status) {
   std::fputs(
-      "Usage: morvane-bench [--sizes WxH,...] [--scenes 0,1,...] [--runs N] [--frames N]\n"
+      "Usage: morvane-bench [--sizes WxH,...] [--scenes NAME,...] [--runs N] [--frames N]\n"
       "                     [--warmup N]\n"
-      "       morvane-bench --profile-scene S [--sizes WxH] [--frames N] [--perf-control FIFO]\n"
+      "       morvane-bench --profile-scene NAME [--sizes WxH] [--frames N] [--perf-control FIFO]\n"
+      "       morvane-bench --list-scenes\n"
       "Prints, per size, one row per scene: frames per second offscreen (median, min\n"
       "and max of the runs), CPU ms per frame over all threads, and heap allocations\n"
       "per frame in steady state (ours / the libraries'). Defaults: 640x480,800x600,\n"
-      "1024x768, all scenes, 5 runs of 60 frames after 30 frames of warm-up.\n",
+      "1024x768, all scenes, 5 runs of 60 frames after 30 frames of warm-up.\n"
+      "Scenes go by their names in the show's scene table (--list-scenes prints them).\n",
       out);
   return status;
 }
@@ -238,6 +243,10 @@ int main(int argc, char** argv) {
     };
     bool ok = true;
     if (arg == "--help") return usage(stdout, 0);
+    if (arg == "--list-scenes") {
+      for (const SceneEntry& scene : scene_table) std::printf("%s\n", scene.name);
+      return 0;
+    }
     if (arg == "--sizes") ok = value != nullptr && parse_sizes(value, s.sizes) && ++i;
     else if (arg == "--scenes") ok = value != nullptr && parse_list(value, s.scenes) && ++i;
     else if (arg == "--runs") ok = positive(s.runs);
@@ -280,7 +289,7 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     };
     row("baseline: clear + finish", measure_baseline(s));
-    for (int scene : s.scenes) row(scene_names[scene], measure_scene(scene, s));
+    for (int scene : s.scenes) row(scene_name(scene), measure_scene(scene, s));
   }
   offscreen_close();
   return 0;
