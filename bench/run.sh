@@ -30,12 +30,13 @@ case $build in /*) ;; *) build=$root/$build ;; esac
 
 echo "bench/run.sh: building in $build" >&2
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target morvane-bench morvane_startup_probe >&2
+cmake --build "$build" -j"$(nproc)" --target morvane-bench morvane_startup_probe morvane-dialog-plan >&2
 have_demo=1
 cmake --build "$build" -j"$(nproc)" --target morvane >&2 || have_demo=0
 
 bench=$build/bench/morvane-bench
 probe=$build/bench/libmorvane_startup_probe.so
+plan_tool=$build/tests/platform/morvane-dialog-plan
 demo=$build/app/morvane
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -122,7 +123,7 @@ echo "bench/run.sh: start-up time" >&2
     echo
     : >"$work/startup.txt"
     for _ in $(seq 1 "$startup_runs"); do
-      xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/bench/startup_timing.sh" "$demo" "$probe" \
+      xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/bench/startup_timing.sh" "$demo" "$probe" "$plan_tool" \
         >>"$work/startup.txt" 2>/dev/null || echo failed >>"$work/startup.txt"
     done
     if grep -qv failed "$work/startup.txt"; then

@@ -5,10 +5,19 @@
 # where the scenes' start-up has uploaded its last texture (then the music is
 # started and awaited) and where the first frame begins. Prints one line:
 #   dialog_ms press_to_gl_ms scene_start_up_ms music_start_ms first_frame_ms press_to_frame_ms
-# Usage: startup_timing.sh DEMO PROBE_LIBRARY
+# Usage: startup_timing.sh DEMO PROBE_LIBRARY DIALOG_PLAN_TOOL
+#   DIALOG_PLAN_TOOL: morvane-dialog-plan, which prints where the program puts
+#   each of the dialog's controls.
 set -euo pipefail
 demo=$1
 probe=$2
+plan_tool=$3
+# The button "MORVANE" (control id 1): its centre in the program's own layout.
+read -r ok_x ok_y < <("$plan_tool" | awk -F'\t' '$1 == "control" && $3 == 1 { print $5 + int($7 / 2), $6 + int($8 / 2) }')
+if [ -z "${ok_x:-}" ]; then
+  echo "startup_timing.sh: the dialog plan names no button 1" >&2
+  exit 1
+fi
 marks=$(mktemp)
 trap 'rm -f "$marks"' EXIT
 
@@ -18,13 +27,9 @@ demo_pid=$!
 stop_demo() { kill "$demo_pid" 2>/dev/null || true; wait "$demo_pid" 2>/dev/null || true; }
 trap 'stop_demo; rm -f "$marks"' EXIT
 
+# xdotool polls until the dialog is mapped.
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Morvane$' | head -1)
-eval "$(xdotool getwindowgeometry --shell "$window")"
-# "MORVANE" sits at 115,61 (51 x 14) in the 173 x 82 dialog-unit template:
-# its centre, scaled to the window's size in pixels.
-x=$(( WIDTH * 1405 / 1730 ))
-y=$(( HEIGHT * 68 / 82 ))
-xdotool mousemove --window "$window" "$x" "$y" click 1
+xdotool mousemove --window "$window" "$ok_x" "$ok_y" click 1
 
 for _ in $(seq 1 400); do
   if grep -q '^first_frame [1-9]' "$marks" 2>/dev/null; then break; fi

@@ -25,6 +25,12 @@ void load_asset_texture(int asset_id, int width, int height, GLuint* texture);
 // upload keeps its place in the start-up order) and drawn by the cube star too.
 extern GLuint flower_texture;
 
+// The rim of the funnel that the plasma tunnel and the cube star look into:
+// steps of 2 pi / 14 from angle 0 while the angle stays below 2 pi + 0.01, so
+// the 15th rim vertex repeats the first and closes the fan.
+constexpr double funnel_rim_step = 0.4487989505128276;
+constexpr double funnel_rim_end = 6.293185307179586;
+
 // A rotation axis handed to the GL.
 struct Axis {
   GLfloat x, y, z;

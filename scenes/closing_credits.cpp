@@ -39,9 +39,16 @@ void fill_burst_rays() {
 
 void activate() {
   static constexpr SceneActivation activation = {
-      {0.0f, 0.0f, 0.0f, 0.5f}, {0.8f, 0.8f, 0.8f, 1.0f}, 50.0f, {0.6f, 0.6f, 0.6f, 1.0f},
-      {{2.0f, 4.0f, 6.0f, 1.0f}, {0.2f, 0.2f, 0.2f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}},
-      nullptr};
+      .clear_colour = {0.0f, 0.0f, 0.0f, 0.5f},
+      .material_specular = {0.8f, 0.8f, 0.8f, 1.0f},
+      .shininess = 50.0f,
+      .material_diffuse = {0.6f, 0.6f, 0.6f, 1.0f},
+      .light1 = {.position = {2.0f, 4.0f, 6.0f, 1.0f},
+                 .ambient = {0.2f, 0.2f, 0.2f, 1.0f},
+                 .diffuse = {0.5f, 0.5f, 0.5f, 1.0f},
+                 .specular = {1.0f, 1.0f, 1.0f, 1.0f}},
+      .light2 = nullptr,
+  };
   run_activation(activation);
   fill_burst_rays();
 }

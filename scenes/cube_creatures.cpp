@@ -71,9 +71,16 @@ void activate() {
   swarm_offset[2] = -6.0f;
 
   static constexpr SceneActivation activation = {
-      {0.0f, 0.0f, 0.0f, 0.5f}, {0.8f, 0.8f, 0.8f, 1.0f}, 23.0f, {0.6f, 0.6f, 0.6f, 1.0f},
-      {{2.0f, 2.0f, 4.0f, 1.0f}, {0.2f, 0.2f, 0.2f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f}, {0.6f, 0.6f, 0.6f, 1.0f}},
-      nullptr};
+      .clear_colour = {0.0f, 0.0f, 0.0f, 0.5f},
+      .material_specular = {0.8f, 0.8f, 0.8f, 1.0f},
+      .shininess = 23.0f,
+      .material_diffuse = {0.6f, 0.6f, 0.6f, 1.0f},
+      .light1 = {.position = {2.0f, 2.0f, 4.0f, 1.0f},
+                 .ambient = {0.2f, 0.2f, 0.2f, 1.0f},
+                 .diffuse = {0.5f, 0.5f, 0.5f, 1.0f},
+                 .specular = {0.6f, 0.6f, 0.6f, 1.0f}},
+      .light2 = nullptr,
+  };
   run_activation(activation);
 }
 

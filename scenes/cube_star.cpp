@@ -15,9 +15,16 @@ namespace {
 
 void activate() {
   static constexpr SceneActivation activation = {
-      {0.3f, 0.3f, 0.4f, 0.5f}, {0.8f, 0.8f, 0.8f, 1.0f}, 50.0f, {0.6f, 0.6f, 0.6f, 1.0f},
-      {{4.0f, 4.0f, 7.0f, 1.0f}, {0.2f, 0.2f, 0.2f, 1.0f}, {0.7f, 0.7f, 0.7f, 1.0f}, {0.7f, 0.7f, 0.7f, 1.0f}},
-      nullptr};
+      .clear_colour = {0.3f, 0.3f, 0.4f, 0.5f},
+      .material_specular = {0.8f, 0.8f, 0.8f, 1.0f},
+      .shininess = 50.0f,
+      .material_diffuse = {0.6f, 0.6f, 0.6f, 1.0f},
+      .light1 = {.position = {4.0f, 4.0f, 7.0f, 1.0f},
+                 .ambient = {0.2f, 0.2f, 0.2f, 1.0f},
+                 .diffuse = {0.7f, 0.7f, 0.7f, 1.0f},
+                 .specular = {0.7f, 0.7f, 0.7f, 1.0f}},
+      .light2 = nullptr,
+  };
   run_activation(activation);
 }
 
@@ -36,9 +43,10 @@ void draw_funnel(double t) {
   glTexCoord2f(0.5f, 0.5f);
   glVertex3f(0.0f, 0.0f, static_cast<GLfloat>(7.0 * std::sin(t) - 14.0));
   const double slide = 0.1 * std::sin(t);
-  // The float accumulation reaches 2 pi after 14 steps, so the 15th rim vertex
-  // repeats the first and closes the fan.
-  for (float a = 0.0f; a < 6.293185307179586; a += 0.4487989505128276f) {
+  // The step is added in single precision here (the plasma tunnel adds it in
+  // double and rounds): both reach 2 pi after 14 steps.
+  constexpr float step = static_cast<float>(funnel_rim_step);
+  for (float a = 0.0f; a < funnel_rim_end; a += step) {
     const double sa = std::sin(a), ca = std::cos(a);
     glTexCoord2f(static_cast<GLfloat>(0.5 + 0.4 * sa + slide), static_cast<GLfloat>(0.5 + 0.4 * ca + slide));
     glNormal3f(static_cast<GLfloat>(-17.3 * sa), static_cast<GLfloat>(17.3 * ca), 0.0f);

@@ -18,15 +18,20 @@ GLuint plasma_texture = 0;
 uint8_t plasma_image[plasma_size * plasma_size * 3];
 
 constexpr double inverse_pi = 0.3183098861837907;
-constexpr double rim_step = 0.4487989505128276;  // 2 pi / 14
-constexpr double rim_end = 6.293185307179586;    // 2 pi + 0.01: the 15th vertex closes the fan
 constexpr double funnel_radius = 5.3;
 
 void activate() {
   static constexpr SceneActivation activation = {
-      {0.0f, 0.0f, 0.0f, 0.5f}, {0.8f, 0.8f, 0.8f, 1.0f}, 50.0f, {0.6f, 0.6f, 0.6f, 1.0f},
-      {{2.0f, 4.0f, 5.0f, 1.0f}, {0.2f, 0.2f, 0.2f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}},
-      nullptr};
+      .clear_colour = {0.0f, 0.0f, 0.0f, 0.5f},
+      .material_specular = {0.8f, 0.8f, 0.8f, 1.0f},
+      .shininess = 50.0f,
+      .material_diffuse = {0.6f, 0.6f, 0.6f, 1.0f},
+      .light1 = {.position = {2.0f, 4.0f, 5.0f, 1.0f},
+                 .ambient = {0.2f, 0.2f, 0.2f, 1.0f},
+                 .diffuse = {0.5f, 0.5f, 0.5f, 1.0f},
+                 .specular = {1.0f, 1.0f, 1.0f, 1.0f}},
+      .light2 = nullptr,
+  };
   run_activation(activation);
 }
 
@@ -67,7 +72,7 @@ void draw_funnel(double t) {
   glColor3f(0.9f, 0.9f, 0.9f);
   glTexCoord2f(0.5f, 0.5f);
   glVertex3f(0.0f, 0.0f, static_cast<float>(7.0 * std::sin(t) - 14.0));
-  for (float a = 0.0f; a < rim_end; a = static_cast<float>(a + rim_step)) {
+  for (float a = 0.0f; a < funnel_rim_end; a = static_cast<float>(a + funnel_rim_step)) {
     const double sa = std::sin(static_cast<double>(a));
     const double ca = std::cos(static_cast<double>(a));
     glColor3f(static_cast<float>((std::sin(2.0 * a) + 1.0) / 2.0), static_cast<float>((sa + 1.0) / 2.0),

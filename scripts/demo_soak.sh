@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 exec python3 tests/app/demo_soak.py --program build/app/morvane \
-  --template build/assets/102.dlg --close-request build/tests/app/x11_close_request \
+  --dialog-plan build/tests/platform/morvane-dialog-plan --close-request build/tests/platform/x11_close_request \
   --seconds "$seconds"

@@ -3,7 +3,7 @@
 memory every half minute, then quits it with q and checks the exit code and
 that nothing was written to its output. Not part of the test run.
 
-    demo_soak.py --program build/app/morvane --template build/assets/102.dlg \
+    demo_soak.py --program build/app/morvane --dialog-plan build/tests/platform/morvane-dialog-plan \
                  --close-request build/tests/app/x11_close_request --seconds 600
 """
 import argparse
@@ -29,7 +29,7 @@ def resident_kib(pid):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
-    parser.add_argument("--template", required=True)
+    parser.add_argument("--dialog-plan", required=True)
     parser.add_argument("--close-request", required=True)
     parser.add_argument("--seconds", type=int, default=600)
     parser.add_argument("--shots", default=tempfile.gettempdir())

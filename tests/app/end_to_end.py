@@ -6,9 +6,9 @@ xdotool and checks what follows: the show in a 640 x 480 window that q ends
 with exit code 0, Cancel and the close box ending with 0 and no show, and a
 sound device that cannot open giving "snd err" while the dialog stays.
 
-The control positions come from the dialog template itself (read here by a
-reader of its own), scaled by the dialog units that the window's size reveals,
-so the test clicks where the template puts each control.
+The control positions come from the program's own template reader, font and
+layout (morvane-dialog-plan prints them on the test's X server), so the test
+clicks where the program draws each control.
 """
 import argparse
 import os
@@ -33,74 +33,27 @@ def check(condition, what):
     print("  ok:", what, flush=True)
 
 
-# --- the template --------------------------------------------------------------
+# --- the dialog's plan ------------------------------------------------------------
 
-def read_template(path):
-    """Header size and the controls (id, class ordinal, text, x, y, cx, cy)."""
-    data = open(path, "rb").read()
-    pos = 0
-
-    def take(fmt):
-        nonlocal pos
-        values = struct.unpack_from("<" + fmt, data, pos)
-        pos += struct.calcsize("<" + fmt)
-        return values
-
-    def name_or_ordinal():
-        nonlocal pos
-        (first,) = take("H")
-        if first == 0:
-            return ""
-        if first == 0xFFFF:
-            (ordinal,) = take("H")
-            return ordinal
-        pos -= 2
-        chars = []
-        while True:
-            (c,) = take("H")
-            if c == 0:
-                return "".join(chars)
-            chars.append(chr(c))
-
-    version, signature, _help, _ex, style, count, _x, _y, cx, cy = take("HHIIIHhhhh")
-    if (version, signature) != (1, 0xFFFF):
-        raise Failure("not an extended dialog template")
-    name_or_ordinal()  # menu
-    name_or_ordinal()  # class
-    caption = name_or_ordinal()
-    if style & 0x40:
-        take("HHBB")
-        name_or_ordinal()  # typeface
-    controls = []
-    for _ in range(count):
-        pos = (pos + 3) & ~3
-        _help, _ex, cstyle, x, y, w, h, ident = take("IIIhhhhi")
-        cls = name_or_ordinal()
-        text = name_or_ordinal()
-        (extra,) = take("H")
-        pos += extra
-        controls.append(dict(id=ident, cls=cls, text=text, style=cstyle, x=x, y=y, w=w, h=h))
-    return dict(caption=caption, cx=cx, cy=cy, controls=controls)
-
-
-def round_half_away(a, b, c):
-    q = (abs(a) * b * 2 + c) // (2 * c)
-    return q if a >= 0 else -q
-
-
-def units_for_size(template, width, height):
-    """The dialog units (average character width and height) that give this size."""
-    xs = [bx for bx in range(2, 30) if round_half_away(template["cx"], bx, 4) == width]
-    ys = [by for by in range(2, 40) if round_half_away(template["cy"], by, 8) == height]
-    if len(xs) != 1 or len(ys) != 1:
-        raise Failure(f"a {width} x {height} window matches no dialog units")
-    return xs[0], ys[0]
-
-
-def control_rect(control, units):
-    bx, by = units
-    return (round_half_away(control["x"], bx, 4), round_half_away(control["y"], by, 8),
-            round_half_away(control["w"], bx, 4), round_half_away(control["h"], by, 8))
+def read_plan(tool, env):
+    """The dialog as the program lays it out: caption, size, units and the controls
+    (id, kind, text, rect) in template order; an icon's text is its icon id."""
+    out = subprocess.run([tool], env=env, capture_output=True, text=True, timeout=30)
+    if out.returncode != 0:
+        raise Failure(f"morvane-dialog-plan failed: {out.stderr.strip()}")
+    plan = dict(controls=[])
+    for line in out.stdout.splitlines():
+        fields = line.split("\t")
+        if fields[0] == "caption":
+            plan["caption"] = fields[1]
+        elif fields[0] in ("size", "units"):
+            plan[fields[0]] = (int(fields[1]), int(fields[2]))
+        elif fields[0] == "control":
+            _index, ident, kind, x, y, w, h, text = fields[1:9]
+            plan["controls"].append(dict(id=int(ident), kind=kind,
+                                         text=int(text) if kind == "icon" else text,
+                                         rect=(int(x), int(y), int(w), int(h))))
+    return plan
 
 
 # --- the X server and its tools -------------------------------------------------
@@ -139,7 +92,7 @@ class Session:
         self.args = args
         self.env = dict(os.environ, DISPLAY=server.display)
         self.scratch = scratch
-        self.template = read_template(args.template)
+        self.plan = read_plan(args.dialog_plan, self.env)
 
     def run(self, *command, timeout=15, check_code=True):
         result = subprocess.run(command, env=self.env, capture_output=True, text=True,
@@ -195,6 +148,22 @@ class Session:
                              check=True).stdout
         return Picture(raw, path)
 
+    def wait_drawn(self, dialog, timeout=10):
+        """Polls the dialog's picture until every control shows at its place."""
+        _x, _y, w, _h = dialog.geometry
+        deadline = time.monotonic() + timeout
+        while True:
+            picture = self.shot(dialog.window, "dialog_opening")
+            background = next(picture.pixels(w, (1, 1, 1, 1)))
+            drawn = [sum(1 for p in picture.pixels(w, dialog.rects[i])
+                         if max(abs(a - b) for a, b in zip(p, background)) > BACKGROUND_TOLERANCE)
+                     for i in dialog.rects]
+            if min(drawn) >= 20:
+                return
+            if time.monotonic() > deadline:
+                raise Failure(f"the dialog is not drawn within {timeout} s (pixels {drawn})")
+            time.sleep(0.1)
+
     def start(self, **env):
         environment = dict(self.env, **env)
         log = tempfile.TemporaryFile(dir=self.scratch)
@@ -204,14 +173,12 @@ class Session:
 
     def open_dialog(self, **env):
         process, log = self.start(**env)
-        window = self.wait_window(self.template["caption"])
-        time.sleep(0.5)  # mapped; give it the moment to draw
+        window = self.wait_window(self.plan["caption"])
         x, y, w, h = self.geometry(window)
-        units = units_for_size(self.template, w, h)
-        rects = {}
-        for index, control in enumerate(self.template["controls"]):
-            rects[index] = control_rect(control, units)
-        return Dialog(process, log, window, (x, y, w, h), units, rects)
+        rects = {index: c["rect"] for index, c in enumerate(self.plan["controls"])}
+        dialog = Dialog(process, log, window, (x, y, w, h), self.plan["units"], rects)
+        self.wait_drawn(dialog)
+        return dialog
 
 
 class Picture:
@@ -295,8 +262,9 @@ def stop(process):
 
 def look_at_the_dialog(session, dialog):
     print("the dialog as it opens", flush=True)
-    t = session.template
+    t = session.plan
     _x, _y, w, h = dialog.geometry
+    check((w, h) == t["size"], f"the window has the size of the program's layout {t['size']}")
     check(len(t["controls"]) == 9, "the template holds nine controls")
     texts = [c["text"] for c in t["controls"]]
     check(texts == ["MORVANE", "  640 x 480", "  800 x 600", "1024 x 768", "Fullscreen", "",
@@ -313,11 +281,7 @@ def look_at_the_dialog(session, dialog):
         return max(abs(a - b) for a, b in zip(p, background)) > BACKGROUND_TOLERANCE
 
     for index in range(9):
-        rect = dialog.rects[index]
-        if index == DEVICES:  # its closed field only
-            rect = (rect[0], rect[1], rect[2], dialog.units[1] + 8)
-        if index == ICON:
-            rect = (rect[0], rect[1], 32, 32)
+        rect = dialog.rects[index]  # a combo box's closed field, an icon at its own size
         drawn = sum(1 for p in picture.pixels(w, rect) if differs(p))
         check(drawn >= 20, f"control {index + 1} is drawn at its place ({drawn} pixels)")
 
@@ -363,7 +327,7 @@ def confirm_640_windowed(session):
         show = session.wait_window("MORVANE::ZELTAK", timeout=30)
         _x, _y, sw, sh = session.geometry(show)
         check((sw, sh) == (640, 480), f"the show opens in a 640 x 480 window ({sw} x {sh})")
-        check(not session.find_windows(session.template["caption"]), "the dialog is gone")
+        check(not session.find_windows(session.plan["caption"]), "the dialog is gone")
         check(dialog.process.poll() is None, "the program runs the show")
 
         # The opening scene fades in from black: wait until it shows colour.
@@ -395,10 +359,14 @@ def music_plays(session):
         session.click(dialog.window, *dialog.centre_of(FULLSCREEN, dx=7))
         session.click(dialog.window, *dialog.centre_of(OK))
         show = session.wait_window("MORVANE::ZELTAK", timeout=30)
-        time.sleep(2.0)
-        data = open(audio, "rb").read() if os.path.exists(audio) else b""
-        loud = sum(1 for i in range(0, len(data) - 1, 2)
-                   if abs(struct.unpack_from("<h", data, i)[0]) > 1000)
+        deadline = time.monotonic() + 15
+        while True:  # until the device has had a good stretch of the music
+            data = open(audio, "rb").read() if os.path.exists(audio) else b""
+            loud = sum(1 for i in range(0, len(data) - 1, 2)
+                       if abs(struct.unpack_from("<h", data, i)[0]) > 1000)
+            if (len(data) > 100_000 and loud > 1000) or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
         check(len(data) > 100_000 and loud > 1000,
               f"the sound device receives the music ({len(data)} bytes, {loud} loud samples)")
         quit_show(session, dialog, show, "Q", quiet=False, at=(320, 240))
@@ -414,7 +382,7 @@ def cancel(session):
         for key in ("Escape", "Return", "Tab"):
             session.key(dialog.window, key, 5, 5)
         time.sleep(0.3)
-        check(dialog.process.poll() is None and session.find_windows(session.template["caption"]),
+        check(dialog.process.poll() is None and session.find_windows(session.plan["caption"]),
               "Esc, Enter and Tab leave the dialog open")
         session.click(dialog.window, *dialog.centre_of(CANCEL))
         code = wait_exit(session, dialog.process, 15, watch_title="MORVANE::ZELTAK")
@@ -448,7 +416,7 @@ def sound_device_fails(session):
             check(True, f'attempt {attempt}: the message box "snd err" appears')
             if attempt == 1:
                 session.shot(None, "snd_err")
-            check(bool(session.find_windows(session.template["caption"])),
+            check(bool(session.find_windows(session.plan["caption"])),
                   "the dialog stays open behind it")
             check(not session.find_windows("MORVANE::ZELTAK"), "no show starts")
             session.key(box, "Return", 20, 20)  # its one button, OK
@@ -465,7 +433,7 @@ def run_scenarios(scenarios, name):
     """Parses the common arguments, starts an X server and runs the scenarios in turn."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
-    parser.add_argument("--template", required=True)
+    parser.add_argument("--dialog-plan", required=True)
     parser.add_argument("--close-request", required=True)
     parser.add_argument("--shots", required=True)
     args = parser.parse_args()

@@ -29,12 +29,15 @@ def start_show(session, windowed=True, **env):
     return dialog, show
 
 
-def show_is_drawing(session, show, name):
-    """True when two screenshots a moment apart differ: frames keep coming."""
+def show_is_drawing(session, show, name, timeout=10):
+    """True when a later screenshot differs from the first: frames keep coming."""
     first = session.shot(show, name + "_a").raw
-    time.sleep(0.6)
-    second = session.shot(show, name + "_b").raw
-    return first != second
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if session.shot(show, name + "_b").raw != first:
+            return True
+        time.sleep(0.1)
+    return False
 
 
 def no_display(session):
@@ -52,8 +55,12 @@ def game_mode_refused(session):
     dialog, show = start_show(session, windowed=False, SDL_AUDIODRIVER="dummy")
     try:
         screen = tuple(int(v) for v in session.run("xdotool", "getdisplaygeometry").split())
-        time.sleep(0.5)
-        _x, _y, w, h = session.geometry(show)
+        deadline = time.monotonic() + 10
+        while True:  # until the window manager-less server has applied the full-screen size
+            _x, _y, w, h = session.geometry(show)
+            if (w, h) == screen or time.monotonic() > deadline:
+                break
+            time.sleep(0.1)
         check((w, h) == screen, f"the show fills the {screen[0]} x {screen[1]} screen ({w} x {h})")
         check(show_is_drawing(session, show, "fullscreen"), "the show is drawn")
         quit_show(session, dialog, show, "Escape", at=(100, 100))
@@ -93,7 +100,7 @@ def window_manager_close(session):
     print("the show window closed through the window manager", flush=True)
     dialog, show = start_show(session, SDL_AUDIODRIVER="dummy")
     try:
-        time.sleep(0.5)
+        check(show_is_drawing(session, show, "before_close"), "the show is running")
         session.run(session.args.close_request, str(show))
         code = wait_exit(session, dialog.process, 15)
         check(code == 0, f"the program ends with exit code 0 (got {code})")

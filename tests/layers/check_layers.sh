@@ -36,27 +36,30 @@ fail() {
 for layer in assets sound runtime scenes show platform app; do
   [ -d "$layer" ] || { fail "$layer" "the layer's folder is missing"; continue; }
   ok=" $(allowed "$layer") "
-  while IFS= read -r file; do
-    while IFS=: read -r line target; do
-      top=${target%%/*}
-      # Includes without a folder are the library's own (e.g. <GL/gl.h> is angle-bracketed).
-      [ "$top" = "$target" ] && continue
-      if [[ $ok != *" $top "* ]]; then
-        fail "$file:$line" "$layer/ includes $target from the layer above or beside it"
-        continue
-      fi
-      if [ "$layer" = scenes ] && [ "$top" = scenes ]; then
-        own=scenes/$(basename "${file%.*}").h
-        [ "$target" = "$own" ] || fail "$file:$line" "a scene includes another scene ($target)"
-      fi
-      if [ "$layer" = platform ] && [ "$top" = platform ] && [ "$target" != platform/platform.h ]; then
-        mine=$(echo "$file" | cut -d/ -f2)
-        theirs=$(echo "$target" | cut -d/ -f2)
-        [ "$mine" = "$theirs" ] || fail "$file:$line" "platform/$mine includes another platform ($target)"
-      fi
-    done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" |
-             sed -E 's/^([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)".*/\1:\2/')
-  done < <(find "$layer" -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+  # Every quoted include of the layer at once: file:line:target.
+  while IFS=: read -r file line target; do
+    top=${target%%/*}
+    # Includes without a folder are the library's own (e.g. <GL/gl.h> is angle-bracketed).
+    [ "$top" = "$target" ] && continue
+    if [[ $ok != *" $top "* ]]; then
+      fail "$file:$line" "$layer/ includes $target from the layer above or beside it"
+      continue
+    fi
+    if [ "$layer" = scenes ] && [ "$top" = scenes ]; then
+      own=${file##*/}
+      own=scenes/${own%.*}.h
+      [ "$target" = "$own" ] || fail "$file:$line" "a scene includes another scene ($target)"
+    fi
+    if [ "$layer" = platform ] && [ "$top" = platform ] && [ "$target" != platform/platform.h ]; then
+      mine=${file#platform/}
+      mine=${mine%%/*}
+      theirs=${target#platform/}
+      theirs=${theirs%%/*}
+      [ "$mine" = "$theirs" ] || fail "$file:$line" "platform/$mine includes another platform ($target)"
+    fi
+  done < <(find "$layer" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
+           xargs -0 -r grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' /dev/null |
+           sed -E 's/^([^:]*):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)".*/\1:\2:\3/')
 done
 
 # Below the platform layer nothing sees a toolkit (sound's headers included).

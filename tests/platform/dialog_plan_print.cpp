@@ -1,0 +1,63 @@
+// morvane-dialog-plan: prints where the program's setup dialog puts each of its
+// controls, from the program's own template reader, font and layout, so that
+// the scripts that drive the dialog click where the program draws. Needs the
+// X display the dialog will open on (the font's measure comes from there).
+//
+// Output, one record a line, fields separated by tabs:
+//   caption <text>
+//   size    <width> <height>             the client area in pixels
+//   units   <base x> <base y>            the font's dialog units
+//   control <index> <id> <kind> <x> <y> <width> <height> <text>
+// in template order; an icon control's text is its icon group's id, a combo
+// box's rectangle is its closed field.
+#include <cstdio>
+#include <string>
+
+#include "assets/asset_lookup.h"
+#include "assets/dialog_template.h"
+#include "platform/fltk/dialog_font.h"
+#include "platform/fltk/dialog_layout.h"
+#include "platform/fltk/setup_dialog.h"
+
+namespace {
+
+const char* kind_name(WidgetKind kind) {
+  switch (kind) {
+    case WidgetKind::push_button: return "push_button";
+    case WidgetKind::default_push_button: return "default_push_button";
+    case WidgetKind::radio_button: return "radio_button";
+    case WidgetKind::check_box: return "check_box";
+    case WidgetKind::combo_box: return "combo_box";
+    case WidgetKind::text_label: return "text_label";
+    case WidgetKind::icon: return "icon";
+    case WidgetKind::unsupported: return "unsupported";
+  }
+  return "unsupported";
+}
+
+}  // namespace
+
+int main() {
+  const AssetBytes bytes = find_asset(asset_setup_dialog, AssetKind::dialog);
+  const auto dialog = read_dialog_template(bytes.data, bytes.size);
+  const auto icon = load_icon_group(asset_icon_group);
+  if (!dialog || !icon) {
+    std::fputs("morvane-dialog-plan: the embedded template or icon does not read back\n", stderr);
+    return 1;
+  }
+  // The same font and units as the dialog (platform/fltk/setup_dialog.cpp).
+  const DialogFont font = load_dialog_font(dialog->typeface.empty() ? "Arial" : dialog->typeface,
+                                           dialog->point_size != 0 ? dialog->point_size : 8);
+  const DialogUnits units = measure_dialog_units(font);
+  const DialogPlan plan = plan_dialog(*dialog, units, icon->width, icon->height);
+  std::printf("caption\t%s\n", plan.caption.c_str());
+  std::printf("size\t%d\t%d\n", plan.width, plan.height);
+  std::printf("units\t%d\t%d\n", units.base_x, units.base_y);
+  for (size_t i = 0; i < plan.widgets.size(); ++i) {
+    const WidgetPlan& w = plan.widgets[i];
+    const std::string text = w.kind == WidgetKind::icon ? std::to_string(w.icon_id) : w.text;
+    std::printf("control\t%zu\t%d\t%s\t%d\t%d\t%d\t%d\t%s\n", i, w.id, kind_name(w.kind), w.rect.x,
+                w.rect.y, w.rect.w, w.rect.h, text.c_str());
+  }
+  return 0;
+}
