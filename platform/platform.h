@@ -1,0 +1,178 @@
+#pragma once
+// The platform: everything of the program that touches a window system, a GL
+// context, a dialog toolkit or a message box, behind one narrow set of calls.
+// The layers below (assets, sound, runtime, scenes, show) never see a window;
+// app/ reaches the screen, the keyboard and the clock only through this file.
+//
+// A platform is one folder beside this header that defines every function
+// declared here, and nothing else is asked of it:
+//   platform/glut/ + platform/fltk/   X11: GLUT display, FLTK dialog and boxes
+//   platform/win32/                   Windows: the dialog manager, WGL
+// The offscreen host (platform/offscreen/) draws the show with no window for
+// the tests, the benchmarks and the capture; it has its own small header.
+//
+// Threads: every function here is called on the main thread only, and every
+// callback it is handed is called back on that same thread.
+//
+// The program uses it in this order:
+//
+//   if (version is wrong) { platform_message_box(text, "wrong fmod dll!", nullptr); return; }
+//   SetupDialogDesc dialog{asset_setup_dialog, asset_icon_group, handler, &music};
+//   platform_run_setup_dialog(dialog);             // until OK, Cancel or close
+//   if (demo.run_requested) platform_run_display(display);   // returns only on a failed start
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Clock
+// ---------------------------------------------------------------------------
+
+// A monotonic millisecond clock that wraps modulo 2^32, as the 32-bit
+// multimedia timer does (differences of two readings are right across the
+// wrap). Its origin is arbitrary; only differences mean anything. Never goes
+// backwards when the wall clock is set.
+uint32_t platform_clock_ms();
+
+// ---------------------------------------------------------------------------
+// Fatal errors
+// ---------------------------------------------------------------------------
+
+// For what the program cannot go on without (no display, no GL visual): says
+// "morvane: <what>" in one line where a user sees it (stderr; a message box
+// where a program has no console) and ends the process with exit code 1.
+[[noreturn]] void platform_fatal(const char* what);
+
+// ---------------------------------------------------------------------------
+// The setup dialog
+// ---------------------------------------------------------------------------
+
+// Control ids of the setup dialog's template (asset 102).
+enum SetupControl : int32_t {
+  control_ok = 1,  // the button "MORVANE"
+  control_cancel = 2,
+  control_fullscreen = 1002,
+  control_res_640x480 = 1003,
+  control_res_800x600 = 1004,
+  control_res_1024x768 = 1005,
+  control_sound_device = 1007,
+};
+
+enum class DialogMessage {
+  init_dialog,  // the dialog was created and is not shown yet
+  command,      // a control was used; its id comes with the message
+  close,        // the title bar's close box or the window menu's Close
+};
+
+// The running dialog as the handler sees it. The platform implements it over
+// its own controls; the handler's logic (app/) only ever talks to this.
+class SetupDialogWindow {
+ public:
+  virtual ~SetupDialogWindow() = default;
+  // Gives the keyboard focus to the dialog itself.
+  virtual void focus_dialog() = 0;
+  // The sound device list (combo box 1007): entry i is what the i-th call of
+  // add_device appended. select_device(-1) selects nothing.
+  virtual void add_device(const char* name) = 0;
+  virtual void select_device(int index) = 0;
+  virtual int selected_device() const = 0;  // -1 when nothing is selected
+  // Radio buttons (1003..1005, which uncheck one another) and the check box
+  // (1002), by control id.
+  virtual void set_checked(int32_t id, bool checked) = 0;
+  virtual bool is_checked(int32_t id) const = 0;
+  // A message box owned by the dialog (platform_message_box with this window
+  // as owner); returns once closed.
+  virtual void show_message(const char* text, const char* caption) = 0;
+  // Hides the dialog for good; it is never shown again.
+  virtual void end_dialog() = 0;
+  // Ends the message loop that runs the dialog: platform_run_setup_dialog
+  // returns `code` once the handler has returned.
+  virtual void post_quit(int code) = 0;
+};
+
+// The dialog's logic: called for the initialisation message during creation
+// (before the dialog is shown), for every command of a button, and for the
+// close request. Returns true when it handled the message. `user` is the
+// desc's `user`, handed back unchanged.
+using SetupDialogHandler = bool (*)(SetupDialogWindow& dialog, DialogMessage message,
+                                    int32_t control_id, void* user);
+
+struct SetupDialogDesc {
+  // The asset ids (assets/asset_lookup.h) of the dialog template, in the
+  // extended dialog template format (which a Windows dialog manager takes as
+  // it is), and of the icon group shown in the dialog, its title bar and the
+  // task switcher.
+  int template_asset;
+  int icon_asset;
+  SetupDialogHandler handler;
+  void* user;
+};
+
+// Builds the dialog from the template (every control at its place, the
+// template's font, the icon), sends it init_dialog, centres it on the desktop
+// ((desktop - dialog) / 2, truncated), shows it and runs the message loop until
+// the handler calls post_quit. Keys have no dialog meaning (Tab, Enter and Esc
+// do nothing at the dialog level); each control keeps its own keys. The close
+// box sends DialogMessage::close. Returns the code handed to post_quit. Ends
+// the process through platform_fatal when no display can be opened.
+int platform_run_setup_dialog(const SetupDialogDesc& desc);
+
+// ---------------------------------------------------------------------------
+// Message boxes
+// ---------------------------------------------------------------------------
+
+// A message box with a caption, a text and one button "OK"; modal; returns
+// once the viewer closed it. `owner` nullptr: a box with no owner window (it
+// may be shown before any window exists, e.g. the version check); otherwise
+// the box belongs to that running dialog and stays in front of it.
+void platform_message_box(const char* text, const char* caption, SetupDialogWindow* owner);
+
+// ---------------------------------------------------------------------------
+// The display
+// ---------------------------------------------------------------------------
+
+// What the show does inside the display. Each callback is called on the main
+// thread with the display's GL context current.
+struct DisplayDesc {
+  const char* title;  // of the window ("MORVANE::ZELTAK")
+  int32_t width;      // in pixels
+  int32_t height;
+  bool fullscreen;    // game mode at width x height, 32 bits per pixel, 60 Hz
+
+  // Once, after the context exists and before any other callback: the shared
+  // resources and the scenes' start-up data.
+  void (*prepare)();
+  // Once, after prepare, right before the main loop: starts the music and
+  // the clock. false: it could not be started; the display is restored,
+  // `release` runs and platform_run_display returns.
+  bool (*start)();
+  // The drawable's size, on the first show and on every change (height may be 0).
+  void (*reshape)(int32_t width, int32_t height);
+  // Every idle moment, with a platform_clock_ms() reading; a frame follows.
+  void (*tick)(uint32_t now_ms);
+  // One frame into the back buffer; the platform swaps it afterwards.
+  void (*draw)();
+  // Whether a key (its 8-bit character code) ends the show.
+  bool (*is_quit_key)(unsigned char key);
+  // The quit path, first step: stops the music and closes the sound device.
+  void (*stop)();
+  // The quit path, last step (and after a failed start): frees the GL
+  // resources that prepare made, the display already restored.
+  void (*release)();
+};
+
+// Opens the display as DisplayDesc says, then: prepare; reshape, tick, draw
+// and keys wired to the window; start; the main loop, which does not return.
+//
+// Full screen: game mode at "WxH:32@60" where the display allows it, else a
+// full-screen window of that size; the cursor is hidden. Window: W x H, the
+// position left to the window system. Frames are tied to the display's
+// refresh (swap interval 1) where the GL offers it.
+//
+// The quit path (a quit key, the window's close box, and a termination
+// request to the process: SIGINT, SIGTERM, SIGHUP, or a console's close):
+// stop; leave game mode and show the cursor again; release; end the process,
+// with exit code 0 for a key or the close box and 128 + the signal's number
+// for a termination request. A sound device that hangs in its close cannot
+// keep the process alive: it ends at most a short grace period later.
+//
+// Returns only when `start` failed, with the display restored.
+void platform_run_display(const DisplayDesc& desc);
