@@ -1,5 +1,7 @@
 #include "runtime/demo_state.h"
 
+#include <ctime>
+
 DemoState demo;
 
 DemoState::DemoState()
@@ -21,6 +23,14 @@ DemoState::DemoState()
 void DemoState::switch_scene(int32_t scene) {
   scene_changed = true;
   current_scene = scene;
+}
+
+uint32_t clock_now_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  // Milliseconds wrap modulo 2^32, like the 32-bit multimedia timer.
+  return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u +
+                               static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
 void set_elapsed_ms(uint32_t elapsed_ms) {

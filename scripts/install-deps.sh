@@ -27,7 +27,7 @@ packages=(
   # release package: manual page from --help, and Debian's own checks of the package
   help2man lintian desktop-file-utils
   # the Windows build (scripts/build-windows.sh) and its tests under wine, with a private sound server
-  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 pulseaudio pulseaudio-utils
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine pulseaudio pulseaudio-utils
 )
 
 missing=()

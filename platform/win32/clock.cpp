@@ -3,9 +3,9 @@
 // multimedia timer.
 #include <windows.h>
 
-#include "runtime/demo_state.h"
+#include "platform/platform.h"
 
-uint32_t clock_now_ms() {
+uint32_t platform_clock_ms() {
   static const uint64_t frequency = [] {
     LARGE_INTEGER f;
     QueryPerformanceFrequency(&f);

@@ -1,30 +1,19 @@
 #pragma once
-// The Windows platform: the system's own dialog manager, message boxes, a
-// Win32 window with a WGL context, the display mode and the clock.
+// What the Windows platform's own files share: the program's instance, its
+// icon, the display mode and the window behind a running setup dialog.
 #include <windows.h>
 
-#include <cstdint>
+#include "platform/platform.h"
 
-#include "app/setup_dialog_handler.h"
-
-// The program's instance: the module that holds the icon resource the
-// dialog's icon control loads.
+// The module that holds the icon resource the dialog's icon control loads.
 HINSTANCE program_instance();
 
-// A message box with one OK button, owned by `owner` (nullptr: no owner).
-void win32_message_box(HWND owner, const char* text, const char* caption);
+// The first image of embedded icon group `group_asset` as an icon handle of
+// size x size pixels; nullptr when the group does not read back.
+HICON load_group_icon(int group_asset, int size);
 
-// The icon image of group 101 made into an icon handle of the given size.
-HICON load_program_icon(int size);
-
-// Creates the setup dialog from template 102 (initialised during creation),
-// centres it on the desktop, sets its class icon and shows it. Returns the
-// dialog window, nullptr when the system refused the template.
-HWND show_win32_setup_dialog(const SetupMusic& music);
-// Runs the thread's message loop until the quit message; gives its code.
-int run_message_loop();
-// Both of the above: what the start-up calls.
-int run_win32_setup_dialog();
+// The window of a running setup dialog, nullptr for none.
+HWND dialog_window_of(SetupDialogWindow* dialog);
 
 // Game mode: the display switched to width x height, 32 bits, 60 Hz. False
 // when the system refused the mode; the display is then unchanged.

@@ -15,6 +15,8 @@
 
 #include "runtime/demo_state.h"
 #include "runtime/render_resources.h"
+#include "show/frame.h"
+#include "show/scene_table.h"
 
 namespace {
 

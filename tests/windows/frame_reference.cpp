@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "runtime/offscreen_host.h"
+#include "platform/offscreen/offscreen_host.h"
 
 int main(int argc, char** argv) {
   if (argc < 5) {

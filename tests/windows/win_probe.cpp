@@ -4,8 +4,11 @@
 //                              creation order: id, class, text, style, its
 //                              rectangle in the dialog's client coordinates and
 //                              its centre on the screen
-//   win_probe client TITLE     the client area's size and screen origin
+//   win_probe client TITLE     the client area's size and screen origin, then
+//                              the whole window's size and screen origin
 //   win_probe text TITLE       the texts of the window's static children
+//   win_probe gone TITLE       waits until no window has that title (exit 3
+//                              when one is still there after 10 s)
 //   win_probe template         the controls as the embedded template (102)
 //                              places them, in dialog units
 // Exit code 2 when no top-level window has that title.
@@ -35,13 +38,26 @@ void text_of(HWND window, char* text, int size) {
                       2000, &length);
 }
 
-void print_client(HWND window) {
-  RECT client;
-  GetClientRect(window, &client);
+bool print_client(HWND window) {
+  RECT client{};
+  if (!GetClientRect(window, &client)) return false;
   POINT origin{0, 0};
   ClientToScreen(window, &origin);
-  std::printf("client\t%ld\t%ld\t%ld\t%ld\t%d\n", client.right, client.bottom, origin.x, origin.y,
-              IsWindowVisible(window) ? 1 : 0);
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  std::printf("client\t%ld\t%ld\t%ld\t%ld\t%d\t%ld\t%ld\t%ld\t%ld\n", client.right, client.bottom,
+              origin.x, origin.y, IsWindowVisible(window) ? 1 : 0, outer.right - outer.left,
+              outer.bottom - outer.top, outer.left, outer.top);
+  return true;
+}
+
+bool wait_until_gone(const char* title) {
+  for (int i = 0; i < 200; ++i) {
+    HWND window = FindWindowA(nullptr, title);
+    if (window == nullptr || !IsWindowVisible(window)) return true;
+    Sleep(50);
+  }
+  return false;
 }
 
 BOOL CALLBACK print_control(HWND control, LPARAM dialog_param) {
@@ -95,15 +111,16 @@ int print_template() {
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "template") == 0) return print_template();
   if (argc != 3) {
-    std::fputs("usage: win_probe controls|client|text TITLE, or win_probe template\n", stderr);
+    std::fputs("usage: win_probe controls|client|text|gone TITLE, or win_probe template\n", stderr);
     return 1;
   }
+  if (std::strcmp(argv[1], "gone") == 0) return wait_until_gone(argv[2]) ? 0 : 3;
   HWND window = find_window(argv[2]);
   if (window == nullptr) return 2;
   char caption[256];
   text_of(window, caption, sizeof(caption));
   std::printf("window\t%s\n", caption);
-  print_client(window);
+  if (!print_client(window)) return 2;
   if (std::strcmp(argv[1], "controls") == 0) {
     EnumChildWindows(window, print_control, reinterpret_cast<LPARAM>(window));
   } else if (std::strcmp(argv[1], "text") == 0) {
