@@ -22,7 +22,6 @@ MORVANE_SKIP_WINE=1 skips the test in a quick local loop (exit 77); CI never
 skips.
 """
 import argparse
-import array
 import os
 import shutil
 import subprocess
@@ -54,10 +53,16 @@ def check(condition, what):
 
 
 def run(*command, env=None, timeout=60, check_code=True):
-    result = subprocess.run(command, env=env, capture_output=True, text=True, timeout=timeout)
-    if check_code and result.returncode != 0:
-        raise Failure(f"{' '.join(command)} ended with {result.returncode}: {result.stderr.strip()}")
-    return result.stdout
+    # Output through a file, not a pipe: a wine program may start wine's own
+    # background processes, which would hold a pipe open long after it ended.
+    with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
+        code = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                              timeout=timeout).returncode
+        out.seek(0)
+        err.seek(0)
+        if check_code and code != 0:
+            raise Failure(f"{' '.join(command)} ended with {code}: {err.read().strip()}")
+        return out.read()
 
 
 # --- wine and the probe -----------------------------------------------------------
@@ -78,10 +83,9 @@ class Wine:
 
     def boot(self):
         started = time.monotonic()
-        # One wine server for the whole test, started with no pipe of ours: a
-        # server started by a probe would hold the probe's output open.
-        subprocess.Popen(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).wait(timeout=60)
+        # One wine server for the whole test rather than one per program.
+        subprocess.run(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
         run("wineboot", "-i", env=self.env, timeout=300)
         # wine draws the title bars itself: the test's X server has no window manager.
         run("wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Decorated", "/d", "N",
@@ -104,9 +108,9 @@ class Wine:
 
     def outer(self, title):
         """The client area and the whole window with its frame, each as
-        (width, height, screen x, y); None when there is no such window."""
+        (width, height, screen x, y); None when no such window is shown."""
         for fields in self.probe_lines("client", title, check_code=False):
-            if fields[0] == "client":
+            if fields[0] == "client" and fields[5] == "1":
                 values = [int(v) for v in fields[1:]]
                 return tuple(values[0:4]), tuple(values[5:9])
         return None
@@ -120,11 +124,13 @@ class Wine:
         raise Failure(f'no window "{title}" within {timeout} s')
 
     def gone(self, title):
-        return subprocess.run(["wine", self.probe, "gone", title], env=self.env,
-                              capture_output=True, timeout=60).returncode == 0
+        return subprocess.run(["wine", self.probe, "gone", title], env=self.env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              timeout=60).returncode == 0
 
     def stop(self):
-        subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True, timeout=60)
+        subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60)
 
 
 def click(x, y):
@@ -142,8 +148,9 @@ def grab(rect, path):
     """The screen's pixels in rect (width, height, x, y) as raw RGB, also saved as PNG."""
     w, h, x, y = rect
     run("import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", path)
-    return subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True,
-                          timeout=60).stdout
+    with tempfile.NamedTemporaryFile(suffix=".rgb") as raw:
+        run("convert", path, "-depth", "8", f"rgb:{raw.name}")
+        return open(raw.name, "rb").read()
 
 
 def wait_exit(process, timeout):
@@ -295,10 +302,9 @@ def look_at_the_dialog(wine, client, scratch):
           '"  800 x 600" is checked at the start')
     check(by_id[1002]["state"] == 1, '"Fullscreen" is checked at the start')
     screen = [int(v) for v in run("xdotool", "getdisplaygeometry").split()]
-    centre_x = client[2] + client[0] / 2
-    centre_y = client[3] + client[1] / 2
-    check(abs(centre_x - screen[0] / 2) <= 8 and abs(centre_y - screen[1] / 2) <= 20,
-          f"the dialog is centred on the {screen[0]} x {screen[1]} desktop")
+    w, h, x, y = wine.outer("Morvane")[1]
+    check((x, y) == ((screen[0] - w) // 2, (screen[1] - h) // 2),
+          f"the {w} x {h} dialog is centred on the {screen[0]} x {screen[1]} desktop at {x}, {y}")
     return by_id
 
 
@@ -310,7 +316,7 @@ def no_sound_device(wine, scratch):
     try:
         client = wine.wait_window("Morvane")
         check(client[:2] != (0, 0), f'the dialog "Morvane" is shown ({client[0]} x {client[1]} client area)')
-        time.sleep(0.5)
+        time.sleep(1.0)
         grab(wine.outer("Morvane")[1], os.path.join(scratch, "dialog_windows.png"))
         controls = look_at_the_dialog(wine, client, scratch)
         check(controls[1007]["text"] == "" and controls[1007]["state"] == -1,
@@ -381,57 +387,20 @@ class PulseServer:
         self.log.close()
 
 
-def pcm(path):
-    samples = array.array("h")
-    with open(path, "rb") as f:
-        samples.frombytes(f.read())
-    return samples
+def music_recorded(recording, native_build, pcm_match):
+    """After the lead-in of silence the recording is the music as libmpg123
+    decodes asset 138, sample for sample (pcm_match, shared with the sound
+    backend's own tests)."""
+    seconds = os.path.getsize(recording) / (4 * RATE)
+    check(seconds > 4, f"the monitor recorded {seconds:.1f} s")
+    result = subprocess.run([pcm_match, "recorded", os.path.join(native_build, "assets", "138.mp3"),
+                             recording, "3"], capture_output=True, text=True, timeout=300)
+    for line in result.stdout.splitlines():
+        print("   ", line, flush=True)
+    check(result.returncode == 0, "the sink's monitor recorded the decoded music")
 
 
-def block_levels(samples, block):
-    levels = []
-    for start in range(0, len(samples) - block, block):
-        levels.append(sum(abs(s) for s in samples[start:start + block:2]) / (block // 2))
-    return levels
-
-
-def music_recorded(recording, native_build):
-    """The recording is the decoded asset: after the lead-in of silence the
-    sample-level waveform follows libmpg123's decoding of asset 138."""
-    reference_path = recording + ".reference"
-    run("ffmpeg", "-v", "error", "-y", "-t", "12", "-i", os.path.join(native_build, "assets", "138.mp3"),
-        "-f", "s16le", "-ac", "2", "-ar", str(RATE), reference_path, timeout=120)
-    heard = pcm(recording)
-    reference = pcm(reference_path)
-    check(len(heard) > RATE * 2 * 3, f"the monitor recorded {len(heard) / (2 * RATE):.1f} s")
-    loud = next((i for i in range(0, len(heard), 2) if abs(heard[i]) > 200), None)
-    check(loud is not None, "the recording is not silent")
-    ref_loud = next(i for i in range(0, len(reference), 2) if abs(reference[i]) > 200)
-    lead_in = loud / (2 * RATE)
-    print(f"  lead-in of silence: {lead_in:.2f} s", flush=True)
-    # Align sample by sample around the onsets, then compare two seconds.
-    window = 4096
-    best = None
-    for shift in range(-1024, 1025, 2):
-        start = loud + shift
-        if start < 0:
-            continue
-        err = sum(abs(heard[start + k] - reference[ref_loud + k]) for k in range(0, window, 8))
-        if best is None or err < best[0]:
-            best = (err, start)
-    start = best[1]
-    length = min(2 * RATE * 2, len(heard) - start, len(reference) - ref_loud)
-    diff = 0
-    energy = 0
-    for k in range(0, length, 2):
-        diff += abs(heard[start + k] - reference[ref_loud + k])
-        energy += abs(reference[ref_loud + k])
-    ratio = diff / max(energy, 1)
-    check(ratio < 0.05, f"two seconds of the recording follow the decoded asset "
-                        f"(difference {100 * ratio:.2f} % of the signal)")
-
-
-def windowed_show(wine, scratch, native_build):
+def windowed_show(wine, scratch, native_build, pcm_match):
     pulse = PulseServer(scratch)
     log = open(os.path.join(scratch, "show.log"), "w")
     process = None
@@ -471,7 +440,7 @@ def windowed_show(wine, scratch, native_build):
             kill(process)
         log.close()
         pulse.stop()
-    music_recorded(recording, native_build)
+    music_recorded(recording, native_build, pcm_match)
 
 
 def full_screen_show(wine, scratch):
@@ -506,6 +475,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--native-build", required=True)
     parser.add_argument("--frame-reference", required=True)
+    parser.add_argument("--pcm-match", required=True, help="the native PCM matcher of the sound tests")
     parser.add_argument("--keep", help="copy the screenshots and frames to this folder")
     parser.add_argument("--only", help="run only the scenarios whose names contain one of these words "
                                        "(comma-separated), for a quick local loop")
@@ -532,7 +502,7 @@ def main():
         ("wine prefix", wine.boot),
         ("frames of every scene", lambda: frames_match(wine, args.frame_reference, scratch)),
         ("no sound device", lambda: no_sound_device(wine, scratch)),
-        ("windowed show with sound", lambda: windowed_show(wine, scratch, args.native_build)),
+        ("windowed show with sound", lambda: windowed_show(wine, scratch, args.native_build, args.pcm_match)),
         ("full-screen show", lambda: full_screen_show(wine, scratch)),
     ]
     try:
@@ -553,7 +523,7 @@ def main():
         if args.keep:
             os.makedirs(args.keep, exist_ok=True)
             for name in os.listdir(scratch):
-                if name.endswith(".png") or name.endswith(".log"):
+                if name.endswith((".png", ".log", ".raw")):
                     shutil.copy(os.path.join(scratch, name), args.keep)
         shutil.rmtree(scratch, ignore_errors=True)
     print(f"wine tests: {time.monotonic() - started:.0f} s in all")
