@@ -14,7 +14,7 @@ a temporary folder and checks, on the X display this test is given:
   window "MORVANE::ZELTAK" with a 640 x 480 client area whose picture changes,
   the sink's monitor recording the decoded music, q ending with 0;
 - full screen (the dialog's defaults): the show covers the screen, Esc ends it
-  with 0.
+  with 0; closing the show's window (Alt+F4) ends it with 0 as well.
 The windows are found and measured from inside the wine session by
 win_probe.exe (as the window system sees them) and clicked with xdotool.
 
@@ -462,6 +462,16 @@ def full_screen_show(wine, scratch):
         grab(client, os.path.join(scratch, "full_screen.png"))
         key_to("MORVANE::ZELTAK", "Escape")
         check(wait_exit(process, 20) == 0, "Esc ends the program with exit code 0")
+        # Closing the window (Alt+F4) ends the show by the same quit path.
+        process = wine.start(os.path.join(WIN_BUILD, "morvane.exe"), log, **pulse.client_env)
+        wine.wait_window("Morvane")
+        controls = {c["id"]: c for c in dialog_controls(wine)}
+        click(*controls[1002]["centre"])
+        click(*controls[1]["centre"])
+        wine.wait_window("MORVANE::ZELTAK", timeout=60)
+        time.sleep(1.0)
+        key_to("MORVANE::ZELTAK", "alt+F4")
+        check(wait_exit(process, 20) == 0, "closing the show's window ends the program with exit code 0")
         after = tuple(int(v) for v in run("xdotool", "getdisplaygeometry").split())
         check(after == screen, f"the screen is {after[0]} x {after[1]} again")
     finally:
