@@ -9,6 +9,8 @@
 //   win_probe text TITLE       the texts of the window's static children
 //   win_probe gone TITLE       waits until no window has that title (exit 3
 //                              when one is still there after 10 s)
+//   win_probe clock            the platform's millisecond clock across a
+//                              500 ms sleep and across a 64 ms busy wait
 //   win_probe template         the controls as the embedded template (102)
 //                              places them, in dialog units
 // Exit code 2 when no top-level window has that title.
@@ -19,6 +21,7 @@
 
 #include "assets/asset_lookup.h"
 #include "assets/dialog_template.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -106,12 +109,27 @@ int print_template() {
   return 0;
 }
 
+int print_clock() {
+  const uint32_t before = platform_clock_ms();
+  Sleep(500);
+  const uint32_t slept = platform_clock_ms() - before;
+  // Against the system's own millisecond count, without sleeping.
+  const DWORD tick_start = GetTickCount();
+  const uint32_t busy_start = platform_clock_ms();
+  while (GetTickCount() - tick_start < 64) {
+  }
+  const uint32_t busy = platform_clock_ms() - busy_start;
+  std::printf("clock\t%u\t%u\n", slept, busy);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "template") == 0) return print_template();
+  if (argc == 2 && std::strcmp(argv[1], "clock") == 0) return print_clock();
   if (argc != 3) {
-    std::fputs("usage: win_probe controls|client|text|gone TITLE, or win_probe template\n", stderr);
+    std::fputs("usage: win_probe controls|client|text|gone TITLE, or win_probe template|clock\n", stderr);
     return 1;
   }
   if (std::strcmp(argv[1], "gone") == 0) return wait_until_gone(argv[2]) ? 0 : 3;

@@ -248,6 +248,16 @@ def frames_match(wine, frame_reference, scratch):
             "off", "-flip", f"{win_prefix}{t}.png")
 
 
+# --- the clock -------------------------------------------------------------------
+
+def clock_counts_milliseconds(wine):
+    fields = next(f for f in wine.probe_lines("clock") if f[0] == "clock")
+    slept, busy = int(fields[1]), int(fields[2])
+    check(495 <= slept <= 1500, f"the clock counts {slept} ms across a 500 ms sleep")
+    # GetTickCount moves in steps of up to 16 ms.
+    check(48 <= busy <= 200, f"the clock counts {busy} ms while the system counts 64")
+
+
 # --- the dialog --------------------------------------------------------------------
 
 def dialog_controls(wine):
@@ -510,6 +520,7 @@ def main():
     scenarios = [
         ("the program file", program_file),
         ("wine prefix", wine.boot),
+        ("clock", lambda: clock_counts_milliseconds(wine)),
         ("frames of every scene", lambda: frames_match(wine, args.frame_reference, scratch)),
         ("no sound device", lambda: no_sound_device(wine, scratch)),
         ("windowed show with sound", lambda: windowed_show(wine, scratch, args.native_build, args.pcm_match)),
