@@ -420,6 +420,8 @@ def windowed_show(wine, scratch, native_build, pcm_match):
         process = wine.start(os.path.join(WIN_BUILD, "morvane.exe"), log, **pulse.client_env)
         wine.wait_window("Morvane")
         controls = {c["id"]: c for c in dialog_controls(wine)}
+        time.sleep(1.0)
+        grab(wine.outer("Morvane")[1], os.path.join(scratch, "dialog_with_device.png"))
         check(controls[1007]["state"] == 0 and controls[1007]["text"] != "",
               f'the sound server\'s device "{controls[1007]["text"]}" is listed and selected')
         click(*controls[1003]["centre"])
