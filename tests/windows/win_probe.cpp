@@ -10,7 +10,9 @@
 //   win_probe gone TITLE       waits until no window has that title (exit 3
 //                              when one is still there after 10 s)
 //   win_probe clock            the platform's millisecond clock across a
-//                              500 ms sleep and across a 64 ms busy wait
+//                              500 ms sleep, and across a 100 ms busy wait
+//                              with the least and most precise time that
+//                              can have passed between its readings
 //   win_probe template         the controls as the embedded template (102)
 //                              places them, in dialog units
 // Exit code 2 when no top-level window has that title.
@@ -113,13 +115,24 @@ int print_clock() {
   const uint32_t before = platform_clock_ms();
   Sleep(500);
   const uint32_t slept = platform_clock_ms() - before;
-  // Against the system's own millisecond count, without sleeping.
-  const DWORD tick_start = GetTickCount();
-  const uint32_t busy_start = platform_clock_ms();
-  while (GetTickCount() - tick_start < 64) {
+  // Against the system's precise time of day, without sleeping: each clock
+  // reading is bracketed by two precise ones, so that being descheduled
+  // between readings widens the bracket instead of failing the comparison.
+  const auto precise_ms = [] {
+    FILETIME t;
+    GetSystemTimePreciseAsFileTime(&t);
+    return ((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0;
+  };
+  const double start_before = precise_ms();
+  const uint32_t start = platform_clock_ms();
+  const double start_after = precise_ms();
+  while (precise_ms() - start_after < 100.0) {
   }
-  const uint32_t busy = platform_clock_ms() - busy_start;
-  std::printf("clock\t%u\t%u\n", slept, busy);
+  const double end_before = precise_ms();
+  const uint32_t end = platform_clock_ms();
+  const double end_after = precise_ms();
+  std::printf("clock\t%u\t%u\t%.3f\t%.3f\n", slept, end - start, end_before - start_after,
+              end_after - start_before);
   return 0;
 }
 

@@ -253,9 +253,11 @@ def frames_match(wine, frame_reference, scratch):
 def clock_counts_milliseconds(wine):
     fields = next(f for f in wine.probe_lines("clock") if f[0] == "clock")
     slept, busy = int(fields[1]), int(fields[2])
+    least, most = float(fields[3]), float(fields[4])
     check(495 <= slept <= 1500, f"the clock counts {slept} ms across a 500 ms sleep")
-    # GetTickCount moves in steps of up to 16 ms.
-    check(48 <= busy <= 200, f"the clock counts {busy} ms while the system counts 64")
+    # Whole milliseconds: each reading may be up to 1 ms short.
+    check(least - 1 <= busy <= most + 1,
+          f"the clock counts {busy} ms while the system's precise time moves {least:.1f} to {most:.1f} ms")
 
 
 # --- the dialog --------------------------------------------------------------------
