@@ -23,8 +23,12 @@ fi
 cmake --build "$native" -j2 --target generated_assets
 native_assets="$(cd "$native" && pwd)/assets"
 
-cmake -S . -B build-windows \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+# The toolchain is chosen once, when the build folder is made.
+toolchain=()
+if [ ! -f build-windows/CMakeCache.txt ]; then
+  toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
+fi
+cmake -S . -B build-windows "${toolchain[@]}" \
   -DCMAKE_BUILD_TYPE=Release \
   -DMORVANE_NATIVE_ASSET_DIR="$native_assets" >/dev/null
 cmake --build build-windows -j2
