@@ -35,9 +35,11 @@ set_source_files_properties(${CMAKE_BINARY_DIR}/morvane.rc PROPERTIES
 target_sources(morvane PRIVATE ${CMAKE_BINARY_DIR}/morvane.rc)
 set_target_properties(morvane PROPERTIES WIN32_EXECUTABLE ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
-# Programs the wine tests run beside morvane.exe.
+# Programs the wine tests run beside morvane.exe, and the sound backend's own
+# probes that the sound tests run under wine.
 if(MORVANE_TESTS)
   add_subdirectory(tests/windows)
+  add_subdirectory(tests/sound/win32)
 endif()
 
 # The zip: the program and a short plain-text readme. app/ installs the program.
