@@ -26,6 +26,9 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick ffmpeg sox valgrind linux-perf
   # release package: manual page from --help, and Debian's own checks of the package
   help2man lintian desktop-file-utils
+  # the Windows build (scripts/build-windows.sh) and its tests under wine; pactl and parec
+  # for the private sound server those tests record
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine pulseaudio-utils
 )
 
 missing=()

@@ -1,0 +1,56 @@
+# The Windows build (cross-compiled with cmake/mingw-w64-x86_64.cmake): one
+# self-contained, statically linked GUI program that imports only system DLLs,
+# built from the same layers as on Linux with platform/win32/ as its platform.
+# The content tools do not run here: the native build makes the assets and
+# this build embeds the same files (MORVANE_NATIVE_ASSET_DIR).
+enable_language(RC)
+
+add_compile_options(-Wall -Wextra -Wshadow -Wno-unused-parameter)
+# No C++ run-time DLLs beside the program: libstdc++, libgcc and winpthread go in.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+# OpenGL 1.1 and GLU as every Windows has them, under the names the layers link.
+add_library(OpenGL::GL INTERFACE IMPORTED)
+set_target_properties(OpenGL::GL PROPERTIES INTERFACE_LINK_LIBRARIES opengl32)
+add_library(PkgConfig::GLU INTERFACE IMPORTED)
+set_target_properties(PkgConfig::GLU PROPERTIES INTERFACE_LINK_LIBRARIES "glu32;opengl32")
+
+add_subdirectory(assets)
+add_subdirectory(sound)
+add_subdirectory(runtime)
+add_subdirectory(scenes)
+add_subdirectory(show)
+# The layers call GL and link none, for the host's context; here the system's
+# opengl32 is every host's, and it must follow the lowest layer in the link.
+target_link_libraries(morvane_runtime INTERFACE PkgConfig::GLU)
+add_subdirectory(platform/win32)
+# The program goes to the zip's top level, beside its readme.
+set(CMAKE_INSTALL_BINDIR .)
+add_subdirectory(app)
+
+# The program: a GUI program with its icon and version resources.
+configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/morvane.rc.in ${CMAKE_BINARY_DIR}/morvane.rc @ONLY)
+set_source_files_properties(${CMAKE_BINARY_DIR}/morvane.rc PROPERTIES
+  OBJECT_DEPENDS "${MORVANE_ASSET_DIR}/101.group;${MORVANE_ASSET_DIR}/101.icon")
+target_sources(morvane PRIVATE ${CMAKE_BINARY_DIR}/morvane.rc)
+set_target_properties(morvane PROPERTIES WIN32_EXECUTABLE ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# Programs the wine tests run beside morvane.exe, and the sound backend's own
+# probes that the sound tests run under wine.
+if(MORVANE_TESTS)
+  add_subdirectory(tests/windows)
+  add_subdirectory(tests/sound/win32)
+endif()
+
+# The zip: the program and a short plain-text readme. app/ installs the program.
+configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/readme.txt.in ${CMAKE_BINARY_DIR}/readme.txt @ONLY
+               NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_BINARY_DIR}/readme.txt DESTINATION .)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME morvane)
+set(CPACK_PACKAGE_VENDOR ZELTAK)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME morvane-${PROJECT_VERSION}-win64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
+include(CPack)

@@ -1,0 +1,212 @@
+// The show's display on Windows: a Win32 window (or a top-most pop-up in game
+// mode) with a WGL context, the idle-driven frame loop, the quit keys and the
+// quit path.
+#include <windows.h>
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/win32/win32_platform.h"
+
+namespace {
+
+constexpr wchar_t window_class_name[] = L"MorvaneShow";
+constexpr UINT quit_request = WM_APP + 1;  // wparam: the exit code
+
+const DisplayDesc* show = nullptr;
+HWND show_window = nullptr;
+HDC show_dc = nullptr;
+bool context_ready = false;
+bool cursor_hidden = false;
+bool redraw_requested = true;  // the first frame comes before the first idle tick
+
+void hide_cursor() {
+  if (!cursor_hidden) ShowCursor(FALSE);
+  cursor_hidden = true;
+}
+
+// Every way out passes here: the desktop gets its mode and its cursor back.
+void restore_screen() {
+  restore_display_mode();
+  if (cursor_hidden) ShowCursor(TRUE);
+  cursor_hidden = false;
+}
+
+[[noreturn]] void quit(int code) {
+  // A sound device that stopped answering can hold its close for ever: the
+  // process ends after a short grace period at most.
+  std::thread([code] {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    restore_display_mode();
+    std::_Exit(code);
+  }).detach();
+  show->stop();
+  restore_screen();
+  show->release();
+  std::exit(code);
+}
+
+LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_SIZE:
+      if (context_ready) show->reshape(LOWORD(lparam), HIWORD(lparam));
+      redraw_requested = true;
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(window, &paint);
+      EndPaint(window, &paint);
+      redraw_requested = true;
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;  // every frame covers every pixel
+    case WM_CHAR:
+      if (show->is_quit_key(static_cast<unsigned char>(wparam))) quit(0);
+      return 0;
+    case WM_CLOSE:
+      quit(0);  // the close box ends the show by the quit path
+    case quit_request:
+      quit(static_cast<int>(wparam));
+    case WM_SETCURSOR:
+      if (cursor_hidden && LOWORD(lparam) == HTCLIENT) {
+        SetCursor(nullptr);
+        return TRUE;
+      }
+      break;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+// A console's Ctrl+C, Ctrl+Break or close comes on a thread of its own: it is
+// handed to the main thread as a message, and this thread waits for the end.
+BOOL WINAPI console_request(DWORD event) {
+  const int code = event == CTRL_C_EVENT ? 128 + 2 : event == CTRL_BREAK_EVENT ? 128 + 21 : 128 + 1;
+  if (show_window == nullptr || !PostMessageW(show_window, quit_request, code, 0)) return FALSE;
+  Sleep(INFINITE);
+  return TRUE;
+}
+
+HWND create_show_window(DWORD ex_style, DWORD style, int x, int y, int width, int height) {
+  static const bool registered = [] {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof(window_class);
+    window_class.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
+    window_class.lpfnWndProc = window_procedure;
+    window_class.hInstance = program_instance();
+    window_class.hIcon = load_group_icon(101, 32);
+    window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    window_class.lpszClassName = window_class_name;
+    return RegisterClassExW(&window_class) != 0;
+  }();
+  if (!registered) return nullptr;
+  return CreateWindowExW(ex_style, window_class_name, nullptr, style | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                         x, y, width, height, nullptr, nullptr, program_instance(), nullptr);
+}
+
+// Full screen: game mode where the display takes the mode; otherwise a
+// top-most pop-up over the whole desktop at its own mode, as the GLUT host
+// falls back to a full-screen window. The cursor is hidden either way.
+HWND open_full_screen(const DisplayDesc& desc) {
+  int width = desc.width;
+  int height = desc.height;
+  if (!enter_display_mode(width, height)) {
+    width = GetSystemMetrics(SM_CXSCREEN);
+    height = GetSystemMetrics(SM_CYSCREEN);
+  }
+  hide_cursor();
+  return create_show_window(WS_EX_TOPMOST | WS_EX_APPWINDOW, WS_POPUP, 0, 0, width, height);
+}
+
+// The client area is the chosen size; the frame goes around it. The position
+// is left to the system.
+HWND open_window(const DisplayDesc& desc) {
+  const DWORD style = WS_OVERLAPPEDWINDOW;
+  RECT outer{0, 0, desc.width, desc.height};
+  AdjustWindowRectEx(&outer, style, FALSE, 0);
+  return create_show_window(0, style, CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left,
+                            outer.bottom - outer.top);
+}
+
+// RGBA, double buffered, with a depth buffer.
+bool create_context(HWND window) {
+  show_dc = GetDC(window);
+  PIXELFORMATDESCRIPTOR format{};
+  format.nSize = sizeof(format);
+  format.nVersion = 1;
+  format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  format.iPixelType = PFD_TYPE_RGBA;
+  format.cColorBits = 32;
+  format.cDepthBits = 24;
+  format.iLayerType = PFD_MAIN_PLANE;
+  const int index = ChoosePixelFormat(show_dc, &format);
+  if (index == 0 || !SetPixelFormat(show_dc, index, &format)) return false;
+  HGLRC context = wglCreateContext(show_dc);
+  return context != nullptr && wglMakeCurrent(show_dc, context);
+}
+
+// Frames follow the display's refresh where the driver offers swap control.
+void request_swap_interval_one() {
+  using SwapInterval = BOOL(WINAPI*)(int);
+  auto swap_interval = reinterpret_cast<SwapInterval>(
+      reinterpret_cast<void*>(wglGetProcAddress("wglSwapIntervalEXT")));
+  if (swap_interval != nullptr) swap_interval(1);
+}
+
+void pump_messages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    // Nothing posts the quit message while the show runs; should anything
+    // do so, it ends the show by the quit path.
+    if (message.message == WM_QUIT) quit(0);
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+}  // namespace
+
+void platform_run_display(const DisplayDesc& desc) {
+  show = &desc;
+  // A process that ends any other way still leaves the desktop as it was.
+  static const bool restore_at_exit = std::atexit(restore_screen) == 0;
+  (void)restore_at_exit;
+  show_window = desc.fullscreen ? open_full_screen(desc) : open_window(desc);
+  if (show_window == nullptr) platform_fatal("could not open the show's window");
+  SetWindowTextA(show_window, desc.title);
+  if (!create_context(show_window)) platform_fatal("could not create an OpenGL context");
+  context_ready = true;
+  request_swap_interval_one();
+  SetConsoleCtrlHandler(console_request, TRUE);
+
+  desc.prepare();
+  ShowWindow(show_window, SW_SHOW);
+  SetForegroundWindow(show_window);
+  RECT client;
+  GetClientRect(show_window, &client);
+  desc.reshape(client.right - client.left, client.bottom - client.top);
+
+  if (!desc.start()) {
+    SetConsoleCtrlHandler(console_request, FALSE);
+    restore_screen();
+    desc.release();
+    wglMakeCurrent(nullptr, nullptr);
+    DestroyWindow(show_window);
+    show_window = nullptr;
+    return;
+  }
+  // Redraw whenever idle, as fast as the display allows.
+  for (;;) {
+    pump_messages();
+    if (redraw_requested) {
+      redraw_requested = false;
+      desc.draw();
+      SwapBuffers(show_dc);
+    }
+    desc.tick(platform_clock_ms());
+    redraw_requested = true;
+  }
+}
