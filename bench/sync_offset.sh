@@ -19,7 +19,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 build=${BUILD_DIR:-build}
-cmake --build "$build" -j2 --target morvane monitor_recorder clock_start_probe decode_music list_devices >&2
+cmake --build "$build" -j2 --target morvane morvane-dialog-plan monitor_recorder clock_start_probe decode_music list_devices >&2
 assets=$build/assets
 
 echo "| server | runs | median offset | spread (min … max) | every run |"
@@ -27,7 +27,7 @@ echo "|---|---|---|---|---|"
 for server in pulseaudio pipewire; do
   set +e
   output=$(python3 tests/sound/sync/picture_sound_sync.py --server "$server" --runs "$runs" --limit-ms 1000 \
-    --program "$build/app/morvane" --template "$assets/102.dlg" \
+    --program "$build/app/morvane" --dialog-plan "$build/tests/platform/morvane-dialog-plan" \
     --recorder "$build/tests/sound/sync/monitor_recorder" \
     --probe "$build/tests/sound/sync/libclock_start_probe.so" \
     --decoder "$build/tests/sound/sync/decode_music" --music "$assets/138.mp3" \

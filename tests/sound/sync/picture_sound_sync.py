@@ -280,7 +280,7 @@ def measure(args, server, scratch, run):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", required=True)
-    parser.add_argument("--template", required=True)
+    parser.add_argument("--dialog-plan", required=True, help="morvane-dialog-plan, which prints the dialog's control positions")
     parser.add_argument("--recorder", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--decoder", required=True, help="decode_music, the library's decoding of the music")
