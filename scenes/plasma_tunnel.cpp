@@ -55,13 +55,20 @@ void compute_plasma(double t) {
   }
 }
 
+// The texture object, its filters and its storage are made once; later frames
+// only replace the texels, which spares the GL a new image every frame.
 void upload_plasma() {
-  if (plasma_texture == 0) glGenTextures(1, &plasma_texture);
+  if (plasma_texture == 0) {
+    glGenTextures(1, &plasma_texture);
+    glBindTexture(GL_TEXTURE_2D, plasma_texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, plasma_size, plasma_size, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                 plasma_image);
+    return;
+  }
   glBindTexture(GL_TEXTURE_2D, plasma_texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, plasma_size, plasma_size, 0, GL_RGB, GL_UNSIGNED_BYTE,
-               plasma_image);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, plasma_size, plasma_size, GL_RGB, GL_UNSIGNED_BYTE, plasma_image);
 }
 
 // Seen from the wide end: the rim lies outside the view and the eye looks into
@@ -117,9 +124,8 @@ void plasma_tunnel_draw(float fade) {
 
   glPushMatrix();
   compute_plasma(t);
-  upload_plasma();
+  upload_plasma();  // leaves the texture bound
   glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, plasma_texture);
   glRotatef(static_cast<float>(37.0 * t), 0.0f, 0.0f, 1.0f);
   draw_funnel(t);
   glDisable(GL_TEXTURE_2D);
