@@ -55,20 +55,21 @@ void compute_plasma(double t) {
   }
 }
 
-// The texture object, its filters and its storage are made once; later frames
-// only replace the texels, which spares the GL a new image every frame.
+// The texture object and its filters are made once; every frame gives it the
+// whole new image. (Replacing only the texels measured slower on the software
+// renderer, by about 4 ms a frame: the RGB texels take a slower path into the
+// texture's storage than a fresh image does.)
 void upload_plasma() {
   if (plasma_texture == 0) {
     glGenTextures(1, &plasma_texture);
     glBindTexture(GL_TEXTURE_2D, plasma_texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, plasma_size, plasma_size, 0, GL_RGB, GL_UNSIGNED_BYTE,
-                 plasma_image);
-    return;
+  } else {
+    glBindTexture(GL_TEXTURE_2D, plasma_texture);
   }
-  glBindTexture(GL_TEXTURE_2D, plasma_texture);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, plasma_size, plasma_size, GL_RGB, GL_UNSIGNED_BYTE, plasma_image);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, plasma_size, plasma_size, 0, GL_RGB, GL_UNSIGNED_BYTE,
+               plasma_image);
 }
 
 // Seen from the wide end: the rim lies outside the view and the eye looks into
