@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "platform/fltk/combo_selection.h"
+#include "platform/glut/driver_preload.h"
 #include "assets/asset_lookup.h"
 #include "platform/platform.h"
 
@@ -370,6 +371,8 @@ void toolkit_fatal(const char* format, ...) {
 
 int platform_run_setup_dialog(const SetupDialogDesc& desc) {
   Fl::fatal = toolkit_fatal;
+  // While the viewer reads the dialog, the GL driver loads for the show.
+  platform_preload_display();
   auto dialog = show_setup_dialog(desc);
   if (!dialog) platform_fatal("the setup dialog's resources do not read back");
   return dialog->run_message_loop();

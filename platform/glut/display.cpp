@@ -11,10 +11,14 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "show/letterbox.h"
 
 namespace {
 
 bool in_game_mode = false;
+// Full screen was asked for but the mode did not change: the window covers the
+// desktop at its own size, and the show is letterboxed onto it where it can be.
+bool covering_desktop = false;
 bool cursor_hidden = false;
 const DisplayDesc* shown = nullptr;  // the desc of the running display
 // Set once the quit path (or the way out after a failed start) has begun:
@@ -56,8 +60,8 @@ void hide_cursor() {
   cursor_hidden = true;
 }
 
-// Game mode where the display allows it; otherwise a full-screen window of the
-// chosen size, so there is always a context to draw into.
+// Game mode where the display allows it; otherwise a window covering the
+// desktop, so there is always a context to draw into.
 void open_full_screen(const DisplayDesc& desc) {
   const std::string mode = std::to_string(desc.width) + "x" + std::to_string(desc.height) + ":32@60";
   glutGameModeString(mode.c_str());
@@ -68,6 +72,7 @@ void open_full_screen(const DisplayDesc& desc) {
     glutInitWindowSize(desc.width, desc.height);
     glutCreateWindow(desc.title);
     glutFullScreen();
+    covering_desktop = true;
   }
   hide_cursor();
 }
@@ -95,7 +100,19 @@ void restore_screen() {
   std::exit(exit_code);
 }
 
-void on_reshape(int width, int height) { shown->reshape(width, height); }
+void* glx_proc_address(const char* name) {
+  return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+}
+
+// Letterboxed, the scenes keep the chosen size's view; only the blit follows
+// the window.
+void on_reshape(int width, int height) {
+  if (letterbox_active()) {
+    letterbox_set_screen(width, height);
+  } else {
+    shown->reshape(width, height);
+  }
+}
 
 void on_idle() {
   shown->tick(platform_clock_ms());
@@ -103,7 +120,9 @@ void on_idle() {
 }
 
 void on_display() {
+  letterbox_begin_frame();
   shown->draw();
+  letterbox_end_frame();
   glutSwapBuffers();
 }
 
@@ -137,6 +156,9 @@ void platform_run_display(const DisplayDesc& desc) {
   request_swap_interval_one();
 
   desc.prepare();
+  // Where the context has no framebuffer objects, the show is drawn at the
+  // window's (the desktop's) size instead.
+  if (covering_desktop) letterbox_open(glx_proc_address, desc.width, desc.height);
 
   glutReshapeFunc(on_reshape);
   glutDisplayFunc(on_display);
