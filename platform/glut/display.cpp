@@ -16,9 +16,6 @@
 namespace {
 
 bool in_game_mode = false;
-// Full screen was asked for but the mode did not change: the window covers the
-// desktop at its own size, and the show is letterboxed onto it where it can be.
-bool covering_desktop = false;
 bool cursor_hidden = false;
 const DisplayDesc* shown = nullptr;  // the desc of the running display
 // Set once the quit path (or the way out after a failed start) has begun:
@@ -72,7 +69,6 @@ void open_full_screen(const DisplayDesc& desc) {
     glutInitWindowSize(desc.width, desc.height);
     glutCreateWindow(desc.title);
     glutFullScreen();
-    covering_desktop = true;
   }
   hide_cursor();
 }
@@ -104,14 +100,20 @@ void* glx_proc_address(const char* name) {
   return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
 }
 
-// Letterboxed, the scenes keep the chosen size's view; only the blit follows
-// the window.
+// Full screen at another size than the chosen one (the mode did not change:
+// a window covers the desktop, or game mode kept the desktop's mode): the show
+// is drawn at the chosen size and letterboxed onto the screen, where the
+// context can; else at the screen's size. The scenes keep the chosen size's
+// view then; only the scaling follows the window.
 void on_reshape(int width, int height) {
-  if (letterbox_active()) {
+  const bool other_size = width != shown->width || height != shown->height;
+  if (shown->fullscreen && other_size &&
+      (letterbox_active() || letterbox_open(glx_proc_address, shown->width, shown->height))) {
     letterbox_set_screen(width, height);
-  } else {
-    shown->reshape(width, height);
+    return;
   }
+  letterbox_close();
+  shown->reshape(width, height);
 }
 
 void on_idle() {
@@ -156,9 +158,6 @@ void platform_run_display(const DisplayDesc& desc) {
   request_swap_interval_one();
 
   desc.prepare();
-  // Where the context has no framebuffer objects, the show is drawn at the
-  // window's (the desktop's) size instead.
-  if (covering_desktop) letterbox_open(glx_proc_address, desc.width, desc.height);
 
   glutReshapeFunc(on_reshape);
   glutDisplayFunc(on_display);

@@ -391,8 +391,8 @@ def full_screen_keeps_the_chosen_size(session):
         deadline = time.monotonic() + 20
         while True:
             shot = session.shot(None, "full_screen")
-            _x, _y, sw, sh = session.geometry(show)
-            middle = list(shot.pixels(screen_w, (0, bar, screen_w, picture_h)))[::5]
+            wx, wy, sw, sh = session.geometry(show)
+            middle = list(shot.pixels(screen_w, (0, wy + bar, screen_w, picture_h)))[::5]
             mean = sum(sum(p) for p in middle) / (3 * len(middle))
             colours = len(set(middle))
             if (sw, sh) == (screen_w, screen_h) and mean > 25 and colours > 200:
@@ -401,13 +401,17 @@ def full_screen_keeps_the_chosen_size(session):
                 raise Failure(f"no full-screen picture ({sw} x {sh}, mean {mean:.1f}, {colours} colours)")
             time.sleep(0.3)
         check(True, f"the window covers the screen and shows the scene ({colours} colours)")
-        bars = list(shot.pixels(screen_w, (0, 0, screen_w, bar)))
-        bars += list(shot.pixels(screen_w, (0, bar + picture_h, screen_w, screen_h - bar - picture_h)))
+        # Measured in the window, which the window system may place a pixel off the corner.
+        top = wy + bar
+        bottom = min(screen_h, wy + bar + picture_h)
+        bars = list(shot.pixels(screen_w, (0, max(0, wy), screen_w, top - max(0, wy))))
+        bars += list(shot.pixels(screen_w, (0, bottom, screen_w, min(screen_h, wy + sh) - bottom)))
         lit = sum(1 for p in bars if max(p) > 8)
-        check(lit == 0, f"the bars above and below the picture are black ({lit} of {len(bars)} lit)")
+        check(lit == 0, f"the bars above and below the picture are black ({lit} of {len(bars)} lit,"
+                        f" window at {wx}, {wy})")
         # The opening scene's clear colour reaches the picture's very edge rows.
-        edge = list(shot.pixels(screen_w, (0, bar, screen_w, 2))) + \
-            list(shot.pixels(screen_w, (0, bar + picture_h - 2, screen_w, 2)))
+        edge = list(shot.pixels(screen_w, (0, top, screen_w, 2))) + \
+            list(shot.pixels(screen_w, (0, min(bottom, screen_h) - 2, screen_w, 2)))
         check(sum(1 for p in edge if max(p) > 8) > len(edge) // 2,
               "the picture starts right at the bars (its edge rows are not black)")
         quit_show(session, dialog, show, "q", at=(screen_w // 2, screen_h // 2))
