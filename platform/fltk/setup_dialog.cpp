@@ -17,7 +17,6 @@
 #include <optional>
 
 #include "platform/fltk/combo_selection.h"
-#include "platform/glut/driver_preload.h"
 #include "assets/asset_lookup.h"
 #include "platform/platform.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/glut/driver_preload.h"
+#include "platform/platform.h"
 
 namespace {
 
