@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs Morvane's benchmarks and prints one report (Markdown):
-#   1. frames per second of every scene offscreen at 640x480, 800x600 and
-#      1024x768 beside a clear-only frame, and heap allocations per frame;
+#   1. frames per second of every scene offscreen at 640x480, 800x600,
+#      1024x768 and 1920x1080 beside a clear-only frame, and heap allocations
+#      per frame; then the full-screen fallback's cost: each chosen size drawn
+#      into a framebuffer and scaled onto a 3840x2160 screen;
 #   2. the share of each scene's CPU time spent in our own code, from perf;
 #   3. start-up time: program start -> setup dialog, "MORVANE" -> first frame.
 #
@@ -15,13 +17,15 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 write=0
 bench_args=()
+fallback_args=(--runs 3 --frames 30 --warmup 10)
 perf_frames=240
 startup_runs=5
 for arg in "$@"; do
   case $arg in
     --write) write=1 ;;
-    --quick) bench_args=(--runs 3 --frames 30 --warmup 10); perf_frames=60; startup_runs=2 ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --quick) bench_args=(--runs 3 --frames 30 --warmup 10); fallback_args=(--runs 2 --frames 15 --warmup 5)
+             perf_frames=60; startup_runs=2 ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench/run.sh: unknown argument '$arg' (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -62,7 +66,21 @@ echo "bench/run.sh: frame rates and allocations (a few minutes)" >&2
   echo "own malloc and operator new from the second frame of each run on, split by caller:"
   echo "our code or the libraries (Mesa, LLVM)."
   echo
-  "$bench" "${bench_args[@]}" | sed 's/^renderer: /Renderer: /'
+  "$bench" "${bench_args[@]}" --sizes 640x480,800x600,1024x768,1920x1080 | sed 's/^renderer: /Renderer: /'
+  echo
+} >>"$report"
+
+echo "bench/run.sh: the full-screen fallback at 3840x2160 (a few minutes)" >&2
+{
+  echo "## The full-screen fallback on a 3840x2160 screen"
+  echo
+  echo "Where the display mode cannot change, the show is drawn at the chosen size into a"
+  echo "framebuffer object and scaled onto the screen with black bars. Each row: every"
+  echo "frame drawn at the chosen size, then the screen cleared and the frame scaled"
+  echo "(linear filter) onto 2880x2160 of it. Compare with the same size above: the"
+  echo "difference is the fallback's own cost, the clear, the scaling and the larger buffer."
+  echo
+  "$bench" "${fallback_args[@]}" --sizes 640x480,800x600,1024x768 --screen 3840x2160 | sed -n '/^|/p'
   echo
 } >>"$report"
 

@@ -1,8 +1,11 @@
 // morvane-bench: how fast each scene renders offscreen with the demo's own
 // frame path, beside a frame that only clears and finishes, and how many heap
 // allocations a frame makes once the scene is running. Also renders one scene
-// on its own for a profiler (--profile-scene).
+// on its own for a profiler (--profile-scene). With --screen, every frame is
+// drawn through the letterboxed full-screen path: at each size into a
+// framebuffer and scaled onto a screen of that size.
 #include <GL/gl.h>
+#include <GL/osmesa.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,6 +21,7 @@
 #include "bench/alloc_counter.h"
 #include "runtime/demo_state.h"
 #include "platform/offscreen/offscreen_host.h"
+#include "show/letterbox.h"
 #include "show/scene_table.h"
 #include "show/timeline.h"
 
@@ -43,6 +47,7 @@ struct Settings {
   int profile_scene = -1;  // render only this scene, for perf
   int profile_frames = 300;
   std::string perf_control;  // perf's control fifo: measured frames only
+  Size screen = {0, 0};      // draw through the letterbox onto this screen (0: directly)
 };
 
 // The start of the scene's longest hold: a stretch of the show where the scene
@@ -62,6 +67,19 @@ uint32_t hold_start(int scene) {
 }
 
 uint32_t frame_ms(uint32_t start, int k) { return start + static_cast<uint32_t>(k * 1000 / 60); }
+
+// One finished frame as the display sees it: through the letterbox where it is
+// open (scaled onto the screen), else straight into the buffer.
+void render_at(uint32_t ms) {
+  letterbox_begin_frame();
+  offscreen_render_at(ms);
+  if (letterbox_active()) {
+    letterbox_end_frame();
+    glFinish();
+  }
+}
+
+void* osmesa_lookup(const char* name) { return reinterpret_cast<void*>(OSMesaGetProcAddress(name)); }
 
 // The scene is switched to afresh, as when it comes back after another scene,
 // so every run starts from its activation and shows the same stretch.
@@ -101,7 +119,7 @@ RunFigures summarise(std::vector<double> fps, double cpu_seconds, int frames, ui
 RunFigures measure_scene(int scene, const Settings& s) {
   const uint32_t start = hold_start(scene);
   restart_scene();
-  for (int k = 0; k < s.warmup; ++k) offscreen_render_at(frame_ms(start, k));
+  for (int k = 0; k < s.warmup; ++k) render_at(frame_ms(start, k));
   std::vector<double> fps;
   double cpu = 0;
   uint64_t ours = 0;
@@ -113,7 +131,7 @@ RunFigures measure_scene(int scene, const Settings& s) {
     for (int k = 0; k < s.frames; ++k) {
       // The activation frame sets state up; allocations count from the next one.
       if (k == 1) reset_allocation_counts();
-      offscreen_render_at(frame_ms(start, k));
+      render_at(frame_ms(start, k));
     }
     const AllocationCounts counts = allocation_counts();
     fps.push_back(s.frames / seconds_since(wall_start));
@@ -128,7 +146,9 @@ RunFigures measure_scene(int scene, const Settings& s) {
 RunFigures measure_baseline(const Settings& s) {
   glClearColor(0, 0, 0, 0);
   for (int k = 0; k < s.warmup; ++k) {
+    letterbox_begin_frame();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    letterbox_end_frame();
     glFinish();
   }
   std::vector<double> fps;
@@ -140,7 +160,9 @@ RunFigures measure_baseline(const Settings& s) {
     const double cpu_start = process_cpu_seconds();
     const auto wall_start = std::chrono::steady_clock::now();
     for (int k = 0; k < s.frames; ++k) {
+      letterbox_begin_frame();
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      letterbox_end_frame();
       glFinish();
     }
     const AllocationCounts counts = allocation_counts();
@@ -172,11 +194,11 @@ int profile(const Settings& s) {
   const int scene = s.profile_scene;
   const uint32_t start = hold_start(scene);
   restart_scene();
-  for (int k = 0; k < s.warmup; ++k) offscreen_render_at(frame_ms(start, k));
+  for (int k = 0; k < s.warmup; ++k) render_at(frame_ms(start, k));
   perf_command(s.perf_control, "enable\n");
   for (int k = 0; k < s.profile_frames; ++k) {
     // Loop over the same stretch; the scene keeps running, no re-activation.
-    offscreen_render_at(frame_ms(start, s.warmup + k % (s.frames * 4)));
+    render_at(frame_ms(start, s.warmup + k % (s.frames * 4)));
   }
   perf_command(s.perf_control, "disable\n");
   offscreen_close();
@@ -216,14 +238,16 @@ bool parse_sizes(const char* text, std::vector<Size>& out) {
 int usage(FILE* out, int status) {
   std::fputs(
       "Usage: morvane-bench [--sizes WxH,...] [--scenes NAME,...] [--runs N] [--frames N]\n"
-      "                     [--warmup N]\n"
+      "                     [--warmup N] [--screen WxH]\n"
       "       morvane-bench --profile-scene NAME [--sizes WxH] [--frames N] [--perf-control FIFO]\n"
       "       morvane-bench --list-scenes\n"
       "Prints, per size, one row per scene: frames per second offscreen (median, min\n"
       "and max of the runs), CPU ms per frame over all threads, and heap allocations\n"
       "per frame in steady state (ours / the libraries'). Defaults: 640x480,800x600,\n"
       "1024x768, all scenes, 5 runs of 60 frames after 30 frames of warm-up.\n"
-      "Scenes go by their names in the show's scene table (--list-scenes prints them).\n",
+      "Scenes go by their names in the show's scene table (--list-scenes prints them).\n"
+      "--screen: each size is drawn into a framebuffer and scaled onto a screen of\n"
+      "this size with black bars (the full-screen fallback), scaling included.\n",
       out);
   return status;
 }
@@ -257,6 +281,10 @@ int main(int argc, char** argv) {
       std::vector<int> one;
       ok = value != nullptr && parse_list(value, one) && one.size() == 1 && ++i;
       if (ok) s.profile_scene = one[0];
+    } else if (arg == "--screen") {
+      std::vector<Size> one;
+      ok = value != nullptr && parse_sizes(value, one) && one.size() == 1 && ++i;
+      if (ok) s.screen = one[0];
     } else if (arg == "--perf-control" && value != nullptr) {
       s.perf_control = value;
       ++i;
@@ -270,7 +298,9 @@ int main(int argc, char** argv) {
   }
   if (s.profile_scene >= 0) return profile(s);
 
-  if (!offscreen_open(s.sizes.front().width, s.sizes.front().height)) {
+  const bool letterboxed = s.screen.width > 0;
+  const Size first = letterboxed ? s.screen : s.sizes.front();
+  if (!offscreen_open(first.width, first.height)) {
     std::fprintf(stderr, "morvane-bench: no offscreen OpenGL context\n");
     return 1;
   }
@@ -281,15 +311,27 @@ int main(int argc, char** argv) {
   std::printf("| size | scene | fps median | fps min | fps max | CPU ms/frame | allocs/frame ours | allocs/frame GL |\n");
   std::printf("|---|---|---:|---:|---:|---:|---:|---:|\n");
   for (const Size& size : s.sizes) {
-    offscreen_resize(size.width, size.height);
+    char size_name[64];
+    if (letterboxed) {
+      if (!letterbox_open(osmesa_lookup, size.width, size.height)) {
+        std::fprintf(stderr, "morvane-bench: the offscreen context has no framebuffer objects\n");
+        return 1;
+      }
+      letterbox_set_screen(s.screen.width, s.screen.height);
+      std::snprintf(size_name, sizeof size_name, "%dx%d on %dx%d", size.width, size.height, s.screen.width,
+                    s.screen.height);
+    } else {
+      offscreen_resize(size.width, size.height);
+      std::snprintf(size_name, sizeof size_name, "%dx%d", size.width, size.height);
+    }
     auto row = [&](const char* name, const RunFigures& f) {
-      std::printf("| %dx%d | %s | %.1f | %.1f | %.1f | %.2f | %.2f | %.2f |\n", size.width,
-                  size.height, name, f.fps_median, f.fps_min, f.fps_max, f.cpu_ms_per_frame,
-                  f.ours_per_frame, f.library_per_frame);
+      std::printf("| %s | %s | %.1f | %.1f | %.1f | %.2f | %.2f | %.2f |\n", size_name, name, f.fps_median,
+                  f.fps_min, f.fps_max, f.cpu_ms_per_frame, f.ours_per_frame, f.library_per_frame);
       std::fflush(stdout);
     };
     row("baseline: clear + finish", measure_baseline(s));
     for (int scene : s.scenes) row(scene_name(scene), measure_scene(scene, s));
+    letterbox_close();
   }
   offscreen_close();
   return 0;

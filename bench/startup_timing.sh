@@ -27,8 +27,11 @@ demo_pid=$!
 stop_demo() { kill "$demo_pid" 2>/dev/null || true; wait "$demo_pid" 2>/dev/null || true; }
 trap 'stop_demo; rm -f "$marks"' EXIT
 
-# xdotool polls until the dialog is mapped.
+# xdotool polls until the dialog is mapped. A viewer reads the dialog before
+# pressing "MORVANE" (the program prepares the display meanwhile):
+# MORVANE_READ_S seconds, 1 unless set (0 presses at once).
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Morvane$' | head -1)
+sleep "${MORVANE_READ_S:-1}"
 xdotool mousemove --window "$window" "$ok_x" "$ok_y" click 1
 
 for _ in $(seq 1 400); do

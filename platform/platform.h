@@ -115,6 +115,12 @@ struct SetupDialogDesc {
 // the process through platform_fatal when no display can be opened.
 int platform_run_setup_dialog(const SetupDialogDesc& desc);
 
+// Starts preparing the display (loading the GL driver) in the background and
+// returns at once, so that the show opens quickly after the dialog; the setup
+// dialog calls it as it opens. A second call does nothing; a platform with
+// nothing to prepare does nothing.
+void platform_preload_display();
+
 // ---------------------------------------------------------------------------
 // Message boxes
 // ---------------------------------------------------------------------------

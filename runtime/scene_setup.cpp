@@ -33,12 +33,17 @@ void draw_fade_veil(float fade, GLfloat z) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_BLEND);
   glColor4f(0.0f, 0.0f, 0.0f, fade);
-  glBegin(GL_QUADS);
-  glVertex3f(-2.0f, -1.0f, z);
-  glVertex3f(2.0f, -1.0f, z);
-  glVertex3f(2.0f, 1.0f, z);
-  glVertex3f(-2.0f, 1.0f, z);
-  glEnd();
+  // At fade 0 the quad blends with alpha 0 and leaves every pixel exactly as it
+  // was, yet filling the screen costs as much as a scene's backdrop: only its
+  // state is set then, so the next frame starts from the same state either way.
+  if (fade > 0.0f) {
+    glBegin(GL_QUADS);
+    glVertex3f(-2.0f, -1.0f, z);
+    glVertex3f(2.0f, -1.0f, z);
+    glVertex3f(2.0f, 1.0f, z);
+    glVertex3f(-2.0f, 1.0f, z);
+    glEnd();
+  }
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
 }

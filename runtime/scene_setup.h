@@ -30,6 +30,7 @@ void run_activation(const SceneActivation& activation);
 // Depth test off, blending (source alpha, one minus source alpha) on, black at
 // alpha `fade`, one quad from (-2, -1) to (2, 1) at depth z in the current
 // frame, counter-clockwise seen from the eye; then blending off, depth test on.
+// At fade 0 the quad, which would change no pixel, is left out; the state is the same.
 void draw_fade_veil(float fade, GLfloat z);
 
 // A sprite: the whole bound texture on a square from (-half, -half) to (half,

@@ -226,10 +226,11 @@ void cube_creatures_draw(float fade) {
 
   glColor3f(0.3f, 0.1f, 0.4f);
   draw_creature(creatures[0]);
-  // The small ones circle the centre at distance 3, each on its own tumbling path.
+  // The small ones circle the centre at distance 3, each on its own tumbling path,
+  // all in one colour.
+  glColor3f(0.4f, 0.1f, 0.3f);
   for (int i = 1; i < creature_count; ++i) {
     glPushMatrix();
-    glColor3f(0.4f, 0.1f, 0.3f);
     glRotatef(237.0f, static_cast<float>(std::cos(0.37 * t + 0.47 * i)),
               static_cast<float>(std::sin(1.07 * i + 0.41 * t)),
               static_cast<float>(std::sin(1.3 * i + 0.671 * t)));

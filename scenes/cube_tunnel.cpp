@@ -100,10 +100,10 @@ void draw_tunnel(double t) {
             static_cast<GLfloat>(0.4 + 0.3 * std::cos(0.54 * t)), 0.0f);
   const double surge = 7.0 * std::sin(0.3 * t);
   for (int r = 0; r < 23; ++r) {
+    glColor3f(0.2f, 0.0f, static_cast<GLfloat>(r / 67.0));  // one colour per ring of 8
     for (int c = 0; c < 8; ++c) {
       const double phi = c * std::numbers::pi / 4.0 - r / 4.0;
       glPushMatrix();
-      glColor3f(0.2f, 0.0f, static_cast<GLfloat>(r / 67.0));
       glTranslatef(static_cast<GLfloat>(2.0 * std::sin(phi)), static_cast<GLfloat>(2.0 * std::cos(phi)),
                    static_cast<GLfloat>(r - 10.0 + surge));
       glScalef(0.3f, 0.3f, 0.3f);

@@ -55,11 +55,19 @@ void compute_plasma(double t) {
   }
 }
 
+// The texture object and its filters are made once; every frame gives it the
+// whole new image. (Replacing only the texels measured slower on the software
+// renderer, by about 4 ms a frame: the RGB texels take a slower path into the
+// texture's storage than a fresh image does.)
 void upload_plasma() {
-  if (plasma_texture == 0) glGenTextures(1, &plasma_texture);
-  glBindTexture(GL_TEXTURE_2D, plasma_texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  if (plasma_texture == 0) {
+    glGenTextures(1, &plasma_texture);
+    glBindTexture(GL_TEXTURE_2D, plasma_texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  } else {
+    glBindTexture(GL_TEXTURE_2D, plasma_texture);
+  }
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, plasma_size, plasma_size, 0, GL_RGB, GL_UNSIGNED_BYTE,
                plasma_image);
 }
@@ -117,9 +125,8 @@ void plasma_tunnel_draw(float fade) {
 
   glPushMatrix();
   compute_plasma(t);
-  upload_plasma();
+  upload_plasma();  // leaves the texture bound
   glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, plasma_texture);
   glRotatef(static_cast<float>(37.0 * t), 0.0f, 0.0f, 1.0f);
   draw_funnel(t);
   glDisable(GL_TEXTURE_2D);

@@ -118,13 +118,14 @@ void draw_sheet(double t) {
 
 void draw_wall(double t, float w) {
   glPushMatrix();
+  // One colour for every cube of the wall; given once, not per cube.
+  glColor3f(0.0f, 0.0f, 0.2f);
   float row_y = 0.3f;
   for (int r = 0; r < wall_rows; ++r) {
     float col_x = -3.1f;
     for (int i = 0; i < wall_columns; ++i) {
       glPushMatrix();
       glTranslatef(col_x, row_y, 0.0f);
-      glColor3f(0.0f, 0.0f, 0.2f);
       if ((title_rows[r] >> i) & 1u) {
         // Letter cubes sway together, so the name holds its shape.
         if (w > 0) glTranslatef(static_cast<GLfloat>(-1.3 * std::sin(0.5 * w)), 0.0f, 0.0f);

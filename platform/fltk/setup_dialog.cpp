@@ -370,6 +370,8 @@ void toolkit_fatal(const char* format, ...) {
 
 int platform_run_setup_dialog(const SetupDialogDesc& desc) {
   Fl::fatal = toolkit_fatal;
+  // While the viewer reads the dialog, the GL driver loads for the show.
+  platform_preload_display();
   auto dialog = show_setup_dialog(desc);
   if (!dialog) platform_fatal("the setup dialog's resources do not read back");
   return dialog->run_message_loop();

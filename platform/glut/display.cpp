@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "show/letterbox.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ void hide_cursor() {
   cursor_hidden = true;
 }
 
-// Game mode where the display allows it; otherwise a full-screen window of the
-// chosen size, so there is always a context to draw into.
+// Game mode where the display allows it; otherwise a window covering the
+// desktop, so there is always a context to draw into.
 void open_full_screen(const DisplayDesc& desc) {
   const std::string mode = std::to_string(desc.width) + "x" + std::to_string(desc.height) + ":32@60";
   glutGameModeString(mode.c_str());
@@ -95,7 +96,25 @@ void restore_screen() {
   std::exit(exit_code);
 }
 
-void on_reshape(int width, int height) { shown->reshape(width, height); }
+void* glx_proc_address(const char* name) {
+  return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+}
+
+// Full screen at another size than the chosen one (the mode did not change:
+// a window covers the desktop, or game mode kept the desktop's mode): the show
+// is drawn at the chosen size and letterboxed onto the screen, where the
+// context can; else at the screen's size. The scenes keep the chosen size's
+// view then; only the scaling follows the window.
+void on_reshape(int width, int height) {
+  const bool other_size = width != shown->width || height != shown->height;
+  if (shown->fullscreen && other_size &&
+      (letterbox_active() || letterbox_open(glx_proc_address, shown->width, shown->height))) {
+    letterbox_set_screen(width, height);
+    return;
+  }
+  letterbox_close();
+  shown->reshape(width, height);
+}
 
 void on_idle() {
   shown->tick(platform_clock_ms());
@@ -103,7 +122,9 @@ void on_idle() {
 }
 
 void on_display() {
+  letterbox_begin_frame();
   shown->draw();
+  letterbox_end_frame();
   glutSwapBuffers();
 }
 

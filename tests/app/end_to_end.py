@@ -3,8 +3,10 @@
 
 Starts morvane, finds the setup dialog, looks at it, clicks its controls with
 xdotool and checks what follows: the show in a 640 x 480 window that q ends
-with exit code 0, Cancel and the close box ending with 0 and no show, and a
-sound device that cannot open giving "snd err" while the dialog stays.
+with exit code 0, full screen at 640 x 480 on a screen that cannot change mode
+(the picture at the chosen size, 4:3, with black bars), Cancel and the close
+box ending with 0 and no show, and a sound device that cannot open giving
+"snd err" while the dialog stays.
 
 The control positions come from the program's own template reader, font and
 layout (morvane-dialog-plan prints them on the test's X server), so the test
@@ -374,6 +376,49 @@ def music_plays(session):
         stop(dialog.process)
 
 
+def full_screen_keeps_the_chosen_size(session):
+    print("640 x 480 full screen on a 1280 x 1024 screen that cannot change mode", flush=True)
+    dialog = session.open_dialog(SDL_AUDIODRIVER="dummy")
+    try:
+        session.click(dialog.window, *dialog.centre_of(R640, dx=7))  # Fullscreen stays ticked
+        session.click(dialog.window, *dialog.centre_of(OK))
+        show = session.wait_window("MORVANE::ZELTAK", timeout=30)
+        screen_w, screen_h = (int(v) for v in session.run("xdotool", "getdisplaygeometry").split())
+        # The frame keeps 4:3 across the full width; the rest are black bars.
+        picture_h = screen_w * 3 // 4
+        bar = (screen_h - picture_h) // 2
+        check(bar > 0, f"a 4:3 picture leaves bars on a {screen_w} x {screen_h} screen")
+        deadline = time.monotonic() + 20
+        while True:
+            shot = session.shot(None, "full_screen")
+            wx, wy, sw, sh = session.geometry(show)
+            middle = list(shot.pixels(screen_w, (0, wy + bar, screen_w, picture_h)))[::5]
+            mean = sum(sum(p) for p in middle) / (3 * len(middle))
+            colours = len(set(middle))
+            if (sw, sh) == (screen_w, screen_h) and mean > 25 and colours > 200:
+                break
+            if time.monotonic() > deadline:
+                raise Failure(f"no full-screen picture ({sw} x {sh}, mean {mean:.1f}, {colours} colours)")
+            time.sleep(0.3)
+        check(True, f"the window covers the screen and shows the scene ({colours} colours)")
+        # Measured in the window, which the window system may place a pixel off the corner.
+        top = wy + bar
+        bottom = min(screen_h, wy + bar + picture_h)
+        bars = list(shot.pixels(screen_w, (0, max(0, wy), screen_w, top - max(0, wy))))
+        bars += list(shot.pixels(screen_w, (0, bottom, screen_w, min(screen_h, wy + sh) - bottom)))
+        lit = sum(1 for p in bars if max(p) > 8)
+        check(lit == 0, f"the bars above and below the picture are black ({lit} of {len(bars)} lit,"
+                        f" window at {wx}, {wy})")
+        # The opening scene's clear colour reaches the picture's very edge rows.
+        edge = list(shot.pixels(screen_w, (0, top, screen_w, 2))) + \
+            list(shot.pixels(screen_w, (0, min(bottom, screen_h) - 2, screen_w, 2)))
+        check(sum(1 for p in edge if max(p) > 8) > len(edge) // 2,
+              "the picture starts right at the bars (its edge rows are not black)")
+        quit_show(session, dialog, show, "q", at=(screen_w // 2, screen_h // 2))
+    finally:
+        stop(dialog.process)
+
+
 def cancel(session):
     print("Cancel", flush=True)
     dialog = session.open_dialog(SDL_AUDIODRIVER="dummy")
@@ -460,7 +505,8 @@ def run_scenarios(scenarios, name):
 
 
 def main():
-    return run_scenarios((confirm_640_windowed, music_plays, cancel, close_box, sound_device_fails),
+    return run_scenarios((confirm_640_windowed, music_plays, full_screen_keeps_the_chosen_size, cancel,
+                          close_box, sound_device_fails),
                          "e2e")
 
 

@@ -1,0 +1,58 @@
+#pragma once
+// Full screen without a mode change: when the display keeps the desktop's size,
+// the show is still drawn at the size the viewer chose, into a framebuffer
+// object of the window's context, and each finished frame is scaled onto the
+// screen with its shape kept and black bars beside it (or above and below on
+// a screen narrower than the frame). A 4K desktop then costs the scenes no
+// more than the chosen size does, and the picture is the one that size gives.
+//
+// Framebuffer objects and the blit are beyond OpenGL 1.1: they are looked up
+// through the platform's own function (glXGetProcAddressARB, wglGetProcAddress,
+// OSMesaGetProcAddress) and used only where the context offers them. Where it
+// does not, letterbox_open says so and the caller draws at the screen's size.
+//
+//   if (letterbox_open(lookup, 1024, 768)) {   // context current
+//     letterbox_set_screen(3840, 2160);         // from the reshape callback
+//     ...
+//     letterbox_begin_frame(); render_frame(); letterbox_end_frame(); swap
+//   }
+#include <cstdint>
+
+// The platform's way to the GL's entry points beyond 1.1, by name; null for an
+// unknown name.
+using GlProcLookup = void* (*)(const char* name);
+
+struct LetterboxRect {
+  int32_t x, y;  // lower left corner on the screen, GL window coordinates
+  int32_t width, height;
+};
+
+// The largest rectangle of the frame's shape that fits on the screen, centred.
+// Frame and screen sizes below 1 count as 1.
+LetterboxRect letterbox_rect(int32_t frame_width, int32_t frame_height, int32_t screen_width,
+                             int32_t screen_height);
+
+// True when the context current on this thread offers framebuffer objects and
+// the blit (by its version or its extensions); `lookup` gives their entry points.
+bool letterbox_supported(GlProcLookup lookup);
+
+// Makes the framebuffer (colour and depth) of the frame's size in the current
+// context and sets the frame's viewport and projection. False, with nothing
+// made, when the context lacks what it needs or refuses the framebuffer.
+bool letterbox_open(GlProcLookup lookup, int32_t frame_width, int32_t frame_height);
+bool letterbox_active();
+
+// The window's size, from its reshape callback. The scenes' viewport and
+// projection stay those of the frame.
+void letterbox_set_screen(int32_t screen_width, int32_t screen_height);
+LetterboxRect letterbox_screen_rect();
+
+// Before the frame is drawn: every drawing call goes to the framebuffer.
+void letterbox_begin_frame();
+// After the frame is drawn, before the swap: the window gets black bars and the
+// frame scaled into letterbox_screen_rect(). Leaves the clear colour and every
+// other state the scenes rely on as it found them.
+void letterbox_end_frame();
+
+// Deletes the framebuffer; drawing goes to the window again.
+void letterbox_close();
