@@ -111,9 +111,10 @@ void draw_credits_pages() {
 // by the identity, so the rays are lit with the cube's last normal as it
 // stands and come out a pale, mostly ambient white, which is what they need.
 void draw_ray_burst(double t) {
-  const float spin_x = static_cast<float>(36.0 * t);
-  const float spin_y = static_cast<float>(23.0 * t);
-  const float spin_z = static_cast<float>(29.0 * t);
+  const RaySpin spin = closing_credits_ray_spin(t);
+  const float spin_x = spin.x;
+  const float spin_y = spin.y;
+  const float spin_z = spin.z;
   glTranslatef(static_cast<float>(2.0 + 1.4 * std::sin(2.0 * t)),
                static_cast<float>(1.1 + 1.7 * std::sin(0.5 * t)),
                static_cast<float>(-2.5 + 0.5 * std::sin(t)));
@@ -177,6 +178,15 @@ void closing_credits_draw(float fade) {
   // Blended like every other scene's veil, so the closing scene fades in from
   // black (under the pages' additive factors a black veil would add nothing).
   draw_fade_veil(fade, 4.7f);
+}
+
+RaySpin closing_credits_ray_spin(double t) {
+  // Reduced to one turn in double before the float: the credits stay up for
+  // as long as the viewer likes, and a float of a growing angle loses its
+  // fraction (steps of 2 degrees after 100 hours).
+  return {static_cast<float>(std::fmod(36.0 * t, 360.0)),
+          static_cast<float>(std::fmod(23.0 * t, 360.0)),
+          static_cast<float>(std::fmod(29.0 * t, 360.0))};
 }
 
 const Ray* closing_credits_rays() { return burst_rays; }

@@ -15,6 +15,13 @@ struct Ray {
 };
 constexpr int burst_ray_count = 333;
 
+// The burst's spin about x, y and z at clock angle t (degrees, 0 <= a < 360):
+// 36 t, 23 t and 29 t reduced modulo 360 in double precision.
+struct RaySpin {
+  float x, y, z;
+};
+RaySpin closing_credits_ray_spin(double t);
+
 // For inspection (tests): the rays drawn at the last activation, the scroll
 // origin and the scroll offset of the last draw.
 const Ray* closing_credits_rays();

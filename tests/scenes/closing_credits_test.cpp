@@ -206,3 +206,46 @@ TEST(ClosingCredits, CubeClusterTurnsSmoothlyWhereItsAxisPassesZero) {
 }
 
 }  // namespace
+
+namespace {
+
+double clock_angle(uint64_t ms) { return static_cast<double>(ms) * 0.0015707963267948967; }
+
+// The burst's spin turns smoothly however long the credits stay up: one frame
+// later (16 ms) each angle has moved by its rate times the clock's step, also
+// after 100 hours, where a float of the unreduced angle moves by 2 or 0 degrees.
+TEST(ClosingCreditsSpin, StepsStayEvenAfterAHundredHours) {
+  const struct {
+    const char* axis;
+    double rate;
+    float RaySpin::*angle;
+  } axes[] = {{"x", 36.0, &RaySpin::x}, {"y", 23.0, &RaySpin::y}, {"z", 29.0, &RaySpin::z}};
+  for (uint64_t start_ms : {uint64_t{1000}, uint64_t{36000000}, uint64_t{360000000}}) {
+    for (int frame = 0; frame < 60; ++frame) {
+      const double t0 = clock_angle(start_ms + 16u * frame);
+      const double t1 = clock_angle(start_ms + 16u * (frame + 1));
+      const RaySpin a = closing_credits_ray_spin(t0);
+      const RaySpin b = closing_credits_ray_spin(t1);
+      for (const auto& axis : axes) {
+        SCOPED_TRACE(testing::Message() << "axis " << axis.axis << ", " << start_ms << " ms + frame " << frame);
+        EXPECT_GE(a.*axis.angle, 0.0f);
+        EXPECT_LT(a.*axis.angle, 360.0f);
+        const double step = std::fmod(static_cast<double>(b.*axis.angle) - a.*axis.angle + 360.0, 360.0);
+        EXPECT_NEAR(step, axis.rate * (t1 - t0), 1e-3);
+      }
+    }
+  }
+}
+
+// Within the first turn the reduction changes nothing: the same floats as
+// 36 t, 23 t and 29 t.
+TEST(ClosingCreditsSpin, TheFirstTurnIsUnchanged) {
+  for (double t : {0.0, 0.5, 3.0, 9.9}) {
+    const RaySpin s = closing_credits_ray_spin(t);
+    EXPECT_EQ(s.x, static_cast<float>(36.0 * t)) << t;
+    EXPECT_EQ(s.y, static_cast<float>(23.0 * t)) << t;
+    EXPECT_EQ(s.z, static_cast<float>(29.0 * t)) << t;
+  }
+}
+
+}  // namespace
