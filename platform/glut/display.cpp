@@ -4,6 +4,7 @@
 #include <GL/glx.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,10 @@ const DisplayDesc* shown = nullptr;  // the desc of the running display
 // Set once the quit path (or the way out after a failed start) has begun:
 // leaving game mode destroys its window, and that must not quit a second time.
 bool leaving = false;
+// A termination request (SIGINT, SIGTERM, SIGHUP) noted by its handler and
+// carried out by the main loop, which may restore the display and close the
+// sound device where a signal handler may not.
+volatile std::sig_atomic_t pending_signal = 0;
 
 // freeglut calls this on a fatal error (no display, no visual) and crashes if it
 // returns: say what happened in one line and end with a failure code.
@@ -117,6 +122,7 @@ void on_reshape(int width, int height) {
 }
 
 void on_idle() {
+  if (pending_signal != 0) quit(128 + pending_signal);
   shown->tick(platform_clock_ms());
   glutPostRedisplay();
 }
@@ -135,6 +141,19 @@ void on_key(unsigned char key, int, int) {
 // The window manager's close box ends the show as a quit key does.
 void on_close() {
   if (!leaving) quit(0);
+}
+
+void note_termination_request(int signal_number) { pending_signal = signal_number; }
+
+// From here on a termination request leaves through the quit path, so the
+// desktop gets its mode back. The handler is a one-shot: a second request,
+// should the quit path ever hang, ends the process the default way.
+void take_termination_requests() {
+  struct sigaction action = {};
+  action.sa_handler = note_termination_request;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace
@@ -164,6 +183,7 @@ void platform_run_display(const DisplayDesc& desc) {
   glutIdleFunc(on_idle);
   glutKeyboardFunc(on_key);
   glutCloseFunc(on_close);
+  take_termination_requests();
 
   if (!desc.start()) {
     leaving = true;

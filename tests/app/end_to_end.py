@@ -481,6 +481,7 @@ def run_scenarios(scenarios, name):
     parser.add_argument("--dialog-plan", required=True)
     parser.add_argument("--close-request", required=True)
     parser.add_argument("--shots", required=True)
+    parser.add_argument("--sound-close-probe", help="preload that notes each close of the sound device")
     args = parser.parse_args()
     for tool in ("Xvfb", "xdotool", "xprop", "import", "convert"):
         if shutil.which(tool) is None:

@@ -8,13 +8,14 @@ Runs on an X server of its own, with the helpers of end_to_end.py.
 """
 import os
 import random
+import signal
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from end_to_end import (FULLSCREEN, OK, check, quit_show, run_scenarios, stop,  # noqa: E402
-                        wait_exit)
+from end_to_end import (FULLSCREEN, OK, Failure, check, quit_show, run_scenarios,  # noqa: E402
+                        stop, wait_exit)
 
 SHOW = "MORVANE::ZELTAK"
 
@@ -145,9 +146,30 @@ def device_fails_mid_show(session):
         stop(dialog.process)
 
 
+def termination_requests(session):
+    print("SIGINT, SIGTERM and SIGHUP during the show take the quit path", flush=True)
+    if not session.args.sound_close_probe:
+        raise Failure("this scenario needs --sound-close-probe")
+    for signal_number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        mark = os.path.join(session.scratch, f"closed_{signal_number.name}")
+        dialog, show = start_show(session, SDL_AUDIODRIVER="dummy", MORVANE_SOUND_CLOSE_MARK=mark,
+                                  LD_PRELOAD=session.args.sound_close_probe)
+        try:
+            check(show_is_drawing(session, show, f"before_{signal_number.name}"), "the show is running")
+            dialog.process.send_signal(signal_number)
+            code = wait_exit(session, dialog.process, 15)
+            check(code == 128 + signal_number,
+                  f"{signal_number.name} ends the program with {128 + signal_number} (got {code})")
+            closed = open(mark).read() if os.path.exists(mark) else ""
+            check(closed == "closed\n", f"the sound device was closed once on the way ({closed!r})")
+            check(dialog.output() == "", "nothing is written on the way")
+        finally:
+            stop(dialog.process)
+
+
 def main():
     return run_scenarios((no_display, game_mode_refused, key_and_resize_storm, window_manager_close,
-                          music_never_starts, device_fails_mid_show), "faults")
+                          termination_requests, music_never_starts, device_fails_mid_show), "faults")
 
 
 if __name__ == "__main__":
