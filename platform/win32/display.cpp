@@ -1,6 +1,7 @@
 // The show's display on Windows: a Win32 window (or a top-most pop-up in game
 // mode) with a WGL context, the idle-driven frame loop, the quit keys and the
-// quit path.
+// quit path. A full screen that kept the desktop's mode shows the frame of the
+// chosen size letterboxed.
 #include <windows.h>
 
 #include <GL/gl.h>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "platform/win32/win32_platform.h"
+#include "show/letterbox.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ HDC show_dc = nullptr;
 bool context_ready = false;
 bool cursor_hidden = false;
 bool redraw_requested = true;  // the first frame comes before the first idle tick
+bool mode_kept = false;        // full screen over the desktop at its own mode
 
 void hide_cursor() {
   if (!cursor_hidden) ShowCursor(FALSE);
@@ -49,10 +52,22 @@ void restore_screen() {
   std::exit(code);
 }
 
+// The frame keeps the chosen size while the full-screen window has another:
+// it is scaled onto the window then. Otherwise (a window, a mode that took, or
+// a context without framebuffer objects) the show draws at the window's size.
+void fit_to_window(int width, int height) {
+  if (show->fullscreen && letterbox_active() && (width != show->width || height != show->height)) {
+    letterbox_set_screen(width, height);
+    return;
+  }
+  letterbox_close();
+  show->reshape(width, height);
+}
+
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_SIZE:
-      if (context_ready) show->reshape(LOWORD(lparam), HIWORD(lparam));
+      if (context_ready) fit_to_window(LOWORD(lparam), HIWORD(lparam));
       redraw_requested = true;
       return 0;
     case WM_PAINT: {
@@ -114,6 +129,7 @@ HWND open_full_screen(const DisplayDesc& desc) {
   int width = desc.width;
   int height = desc.height;
   if (!enter_display_mode(width, height)) {
+    mode_kept = true;
     width = GetSystemMetrics(SM_CXSCREEN);
     height = GetSystemMetrics(SM_CYSCREEN);
   }
@@ -146,6 +162,18 @@ bool create_context(HWND window) {
   if (index == 0 || !SetPixelFormat(show_dc, index, &format)) return false;
   HGLRC context = wglCreateContext(show_dc);
   return context != nullptr && wglMakeCurrent(show_dc, context);
+}
+
+// wglGetProcAddress answers some unknown names with small values or -1
+// instead of null; GL 1.1's own names are exported by opengl32.dll only.
+void* wgl_proc_address(const char* name) {
+  PROC found = wglGetProcAddress(name);
+  const auto value = reinterpret_cast<INT_PTR>(found);
+  if (value >= -1 && value <= 3) {
+    HMODULE library = GetModuleHandleW(L"opengl32.dll");
+    found = library != nullptr ? GetProcAddress(library, name) : nullptr;
+  }
+  return reinterpret_cast<void*>(found);
 }
 
 // Frames follow the display's refresh where the driver offers swap control.
@@ -183,15 +211,19 @@ void platform_run_display(const DisplayDesc& desc) {
   SetConsoleCtrlHandler(console_request, TRUE);
 
   desc.prepare();
+  // Where the context has no framebuffer objects, the show draws at the
+  // screen's size instead.
+  if (mode_kept) letterbox_open(wgl_proc_address, desc.width, desc.height);
   ShowWindow(show_window, SW_SHOW);
   SetForegroundWindow(show_window);
   RECT client;
   GetClientRect(show_window, &client);
-  desc.reshape(client.right - client.left, client.bottom - client.top);
+  fit_to_window(client.right - client.left, client.bottom - client.top);
 
   if (!desc.start()) {
     SetConsoleCtrlHandler(console_request, FALSE);
     restore_screen();
+    letterbox_close();
     desc.release();
     wglMakeCurrent(nullptr, nullptr);
     DestroyWindow(show_window);
@@ -203,7 +235,9 @@ void platform_run_display(const DisplayDesc& desc) {
     pump_messages();
     if (redraw_requested) {
       redraw_requested = false;
+      letterbox_begin_frame();
       desc.draw();
+      letterbox_end_frame();
       SwapBuffers(show_dc);
     }
     desc.tick(platform_clock_ms());

@@ -13,8 +13,10 @@ a temporary folder and checks, on the X display this test is given:
 - with a private PulseAudio server (a null sink): 640 x 480 in a window, a
   window "MORVANE::ZELTAK" with a 640 x 480 client area whose picture changes,
   the sink's monitor recording the decoded music, q ending with 0;
-- full screen (the dialog's defaults): the show covers the screen, Esc ends it
-  with 0; closing the show's window (Alt+F4) ends it with 0 as well.
+- full screen at 640 x 480 on a larger screen that keeps its mode: the show
+  covers the screen with the frame scaled to fit, black bars beside it and a
+  picture between them; Esc ends it with 0; closing the show's window (Alt+F4)
+  ends it with 0 as well.
 The windows are found and measured from inside the wine session by
 win_probe.exe (as the window system sees them) and clicked with xdotool.
 
@@ -457,6 +459,28 @@ def windowed_show(wine, scratch, native_build, pcm_match):
     music_recorded(recording, native_build, pcm_match)
 
 
+def letterboxed(pixels, screen_w, screen_h, frame_w, frame_h):
+    """The frame's shape scaled to fit the screen, centred: black outside it,
+    a picture inside. Two pixels either side of each edge are left out for
+    the scaling's rounding."""
+    scale = min(screen_w / frame_w, screen_h / frame_h)
+    w, h = round(frame_w * scale), round(frame_h * scale)
+    left, top = (screen_w - w) // 2, (screen_h - h) // 2
+    check(w < screen_w or h < screen_h, f"the {frame_w} x {frame_h} frame leaves bars on the screen")
+    row = 3 * screen_w
+
+    def area(x0, y0, x1, y1):
+        return b"".join(pixels[y * row + 3 * x0:y * row + 3 * x1] for y in range(y0, y1))
+
+    bars = [area(0, 0, screen_w, top - 2), area(0, top + h + 2, screen_w, screen_h),
+            area(0, 0, max(0, left - 2), screen_h), area(left + w + 2, 0, screen_w, screen_h)]
+    check(all(max(bar, default=0) == 0 for bar in bars),
+          f"black bars around the picture at {left},{top} {w} x {h}")
+    picture = area(left + 2, top + 2, left + w - 2, top + h - 2)
+    lit = sum(1 for i in range(0, len(picture), 3 * 7) if picture[i] + picture[i + 1] + picture[i + 2] > 60)
+    check(lit > len(picture) // (3 * 7) // 20, "the picture between the bars is not black")
+
+
 def full_screen_show(wine, scratch):
     pulse = PulseServer(scratch)
     log = open(os.path.join(scratch, "full_screen.log"), "w")
@@ -465,15 +489,18 @@ def full_screen_show(wine, scratch):
         process = wine.start(os.path.join(WIN_BUILD, "morvane.exe"), log, **pulse.client_env)
         wine.wait_window("Morvane")
         controls = {c["id"]: c for c in dialog_controls(wine)}
+        click(*controls[1003]["centre"])
         click(*controls[1]["centre"])
         client = wine.wait_window("MORVANE::ZELTAK", timeout=60)
         screen = tuple(int(v) for v in run("xdotool", "getdisplaygeometry").split())
-        # The X server offers one mode only, so 800 x 600 cannot be set: the
+        # The X server offers one mode only, so 640 x 480 cannot be set: the
         # show falls back to a pop-up over the whole desktop.
-        check(client in ((800, 600, 0, 0), (screen[0], screen[1], 0, 0)),
+        check(client in ((640, 480, 0, 0), (screen[0], screen[1], 0, 0)),
               f"full screen: a {client[0]} x {client[1]} pop-up at the top left of the screen")
         time.sleep(1.5)
-        grab(client, os.path.join(scratch, "full_screen.png"))
+        pixels = grab(client, os.path.join(scratch, "full_screen.png"))
+        if client[:2] != (640, 480):
+            letterboxed(pixels, client[0], client[1], 640, 480)
         key_to("MORVANE::ZELTAK", "Escape")
         check(wait_exit(process, 20) == 0, "Esc ends the program with exit code 0")
         # Closing the window (Alt+F4) ends the show by the same quit path.
