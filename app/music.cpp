@@ -33,14 +33,16 @@ bool music_init(int driver) {
 
 void music_open() {
   demo.music_song = sound_song_load_memory(demo.music_data, demo.music_size);
-  if (demo.music_song != nullptr) sound_song_set_sync_callback(demo.music_song, music_sync_callback);
+  if (demo.music_song != nullptr)
+    sound_song_set_sync_callback(demo.music_song, music_sync_callback);
   // Opened whether or not the bytes were a song.
   demo.music_stream = sound_stream_open_memory(demo.music_data, stream_mode, demo.music_size);
 }
 
 bool music_start() {
   if (demo.music_song != nullptr) return sound_song_play(demo.music_song);
-  if (demo.music_stream != nullptr) return sound_stream_play(sound_any_channel, demo.music_stream) != -1;
+  if (demo.music_stream != nullptr)
+    return sound_stream_play(sound_any_channel, demo.music_stream) != -1;
   return false;
 }
 
@@ -63,8 +65,8 @@ void music_sync_callback(SoundSong* song, uint8_t param) {
 }
 
 const MusicInterface& music_layer() {
-  static const MusicInterface layer{music_version, music_configure, music_driver_count,
-                                    music_driver_name, music_init, music_open,
-                                    music_start, music_position, music_stop};
+  static const MusicInterface layer{music_version,     music_configure, music_driver_count,
+                                    music_driver_name, music_init,      music_open,
+                                    music_start,       music_position,  music_stop};
   return layer;
 }

@@ -33,9 +33,9 @@ void release() { glDeleteLists(bevel_cube_list, 1); }
 
 void run_show(const MusicInterface& music) {
   running_music = &music;
-  const DisplayDesc desc{"MORVANE::ZELTAK", demo.screen_width, demo.screen_height,
-                         demo.fullscreen, prepare, start, reshape_view, update_clock,
-                         render_frame, is_quit_key, stop, release};
+  const DisplayDesc desc{
+      "MORVANE::ZELTAK", demo.screen_width, demo.screen_height, demo.fullscreen, prepare, start,
+      reshape_view,      update_clock,      render_frame,       is_quit_key,     stop,    release};
   platform_run_display(desc);
   running_music = nullptr;
 }

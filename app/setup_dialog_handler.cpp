@@ -67,5 +67,6 @@ bool setup_dialog_handler(SetupDialogWindow& dialog, DialogMessage message, int3
 
 bool setup_dialog_handler_with_music(SetupDialogWindow& dialog, DialogMessage message,
                                      int32_t control_id, void* user) {
-  return setup_dialog_handler(dialog, message, control_id, *static_cast<const MusicInterface*>(user));
+  return setup_dialog_handler(dialog, message, control_id,
+                              *static_cast<const MusicInterface*>(user));
 }

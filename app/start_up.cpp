@@ -16,8 +16,7 @@ void message_without_owner(const char* text, const char* caption) {
 }
 
 int run_dialog(const MusicInterface& music) {
-  const SetupDialogDesc desc{asset_setup_dialog, asset_icon_group,
-                             setup_dialog_handler_with_music,
+  const SetupDialogDesc desc{asset_setup_dialog, asset_icon_group, setup_dialog_handler_with_music,
                              const_cast<MusicInterface*>(&music)};
   return platform_run_setup_dialog(desc);
 }

@@ -31,8 +31,8 @@ constexpr uint32_t vertical_scroll = 0x00200000;
 constexpr uint32_t system_menu = 0x00080000;
 constexpr uint32_t group = 0x00020000;
 constexpr uint32_t tab_stop = 0x00010000;
-constexpr uint32_t modal_frame = 0x00000080;  // dialog header only
-constexpr uint32_t set_font = 0x00000040;     // dialog header only
+constexpr uint32_t modal_frame = 0x00000080;     // dialog header only
+constexpr uint32_t set_font = 0x00000040;        // dialog header only
 constexpr uint32_t transparent_ex = 0x00000020;  // extended style
 
 // Low bits of a button's style.

@@ -20,7 +20,8 @@ size_t row_stride(int width, int bits) {
 
 }  // namespace
 
-std::optional<std::vector<IconGroupEntry>> read_icon_group(const unsigned char* bytes, size_t size) {
+std::optional<std::vector<IconGroupEntry>> read_icon_group(const unsigned char* bytes,
+                                                           size_t size) {
   if (bytes == nullptr || size < group_header_size) return std::nullopt;
   if (u16_at(bytes) != 0 || u16_at(bytes + 2) != 1) return std::nullopt;
   const size_t count = u16_at(bytes + 4);
@@ -85,7 +86,8 @@ std::optional<IconRgba> decode_icon_image(const unsigned char* bytes, size_t siz
       const size_t index = (color_row[bit / 8] >> shift) & ((1u << bits) - 1);
       const bool transparent = (mask_row[x / 8] >> (7 - x % 8)) & 1;
       uint8_t* out = &icon.rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) +
-                                 static_cast<size_t>(x)) * 4];
+                                 static_cast<size_t>(x)) *
+                                4];
       if (index < palette_entries) {
         // Colour table entries are blue, green, red, reserved.
         const unsigned char* entry = bytes + palette_offset + index * 4;

@@ -10,12 +10,12 @@
 
 // One entry of an icon group's directory.
 struct IconGroupEntry {
-  int width = 0;        // pixels (a stored 0 means 256)
+  int width = 0;  // pixels (a stored 0 means 256)
   int height = 0;
   int color_count = 0;  // 0 when the image has 256 colours or more
   int planes = 0;
   int bit_count = 0;
-  uint32_t bytes = 0;   // size of the image resource
+  uint32_t bytes = 0;  // size of the image resource
   uint16_t image_id = 0;
 };
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
-#include "runtime/demo_state.h"
 #include "platform/offscreen/offscreen_host.h"
+#include "runtime/demo_state.h"
 #include "show/letterbox.h"
 #include "show/scene_table.h"
 #include "show/timeline.h"
@@ -79,7 +79,9 @@ void render_at(uint32_t ms) {
   }
 }
 
-void* osmesa_lookup(const char* name) { return reinterpret_cast<void*>(OSMesaGetProcAddress(name)); }
+void* osmesa_lookup(const char* name) {
+  return reinterpret_cast<void*>(OSMesaGetProcAddress(name));
+}
 
 // The scene is switched to afresh, as when it comes back after another scene,
 // so every run starts from its activation and shows the same stretch.
@@ -306,9 +308,12 @@ int main(int argc, char** argv) {
   }
   std::printf("renderer: %s | %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
               reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-  std::printf("%d runs of %d frames after %d frames of warm-up; show time advances 1/60 s a frame\n\n",
-              s.runs, s.frames, s.warmup);
-  std::printf("| size | scene | fps median | fps min | fps max | CPU ms/frame | allocs/frame ours | allocs/frame GL |\n");
+  std::printf(
+      "%d runs of %d frames after %d frames of warm-up; show time advances 1/60 s a frame\n\n",
+      s.runs, s.frames, s.warmup);
+  std::printf(
+      "| size | scene | fps median | fps min | fps max | CPU ms/frame | allocs/frame ours | "
+      "allocs/frame GL |\n");
   std::printf("|---|---|---:|---:|---:|---:|---:|---:|\n");
   for (const Size& size : s.sizes) {
     char size_name[64];
@@ -318,15 +323,16 @@ int main(int argc, char** argv) {
         return 1;
       }
       letterbox_set_screen(s.screen.width, s.screen.height);
-      std::snprintf(size_name, sizeof size_name, "%dx%d on %dx%d", size.width, size.height, s.screen.width,
-                    s.screen.height);
+      std::snprintf(size_name, sizeof size_name, "%dx%d on %dx%d", size.width, size.height,
+                    s.screen.width, s.screen.height);
     } else {
       offscreen_resize(size.width, size.height);
       std::snprintf(size_name, sizeof size_name, "%dx%d", size.width, size.height);
     }
     auto row = [&](const char* name, const RunFigures& f) {
-      std::printf("| %s | %s | %.1f | %.1f | %.1f | %.2f | %.2f | %.2f |\n", size_name, name, f.fps_median,
-                  f.fps_min, f.fps_max, f.cpu_ms_per_frame, f.ours_per_frame, f.library_per_frame);
+      std::printf("| %s | %s | %.1f | %.1f | %.1f | %.2f | %.2f | %.2f |\n", size_name, name,
+                  f.fps_median, f.fps_min, f.fps_max, f.cpu_ms_per_frame, f.ours_per_frame,
+                  f.library_per_frame);
       std::fflush(stdout);
     };
     row("baseline: clear + finish", measure_baseline(s));

@@ -46,7 +46,8 @@ void write_marks() {
   if (path == nullptr) return;
   std::FILE* out = std::fopen(path, "w");
   if (out == nullptr) return;
-  for (Mark* m : {&dialog_shown, &button_released, &sound_started, &gl_ready, &scenes_ready, &first_clear, &first_frame}) {
+  for (Mark* m : {&dialog_shown, &button_released, &sound_started, &gl_ready, &scenes_ready,
+                  &first_clear, &first_frame}) {
     std::fprintf(out, "%s %lld\n", m->name, static_cast<long long>(m->ns.load()));
   }
   std::fclose(out);

@@ -141,7 +141,7 @@ struct DisplayDesc {
   const char* title;  // of the window ("MORVANE::ZELTAK")
   int32_t width;      // in pixels
   int32_t height;
-  bool fullscreen;    // game mode at width x height, 32 bits per pixel, 60 Hz
+  bool fullscreen;  // game mode at width x height, 32 bits per pixel, 60 Hz
 
   // Once, after the context exists and before any other callback: the shared
   // resources and the scenes' start-up data.

@@ -19,12 +19,12 @@ struct DemoState {
   int32_t screen_width;
   int32_t screen_height;
   bool fullscreen;
-  uint32_t start_time_ms;           // millisecond timer at the clock start
-  std::atomic<uint8_t> sync_byte;   // stored by the sound library's sync callback thread
-  uint32_t elapsed_ms;              // milliseconds since the clock start (wraps modulo 2^32)
-  double time_angle;                // elapsed_ms * pi / 2000: one turn every 4 s
-  int32_t current_scene;            // scene now shown, -1 before the first frame
-  bool scene_changed;               // raised by switch_scene, consumed by the scene's draw
+  uint32_t start_time_ms;          // millisecond timer at the clock start
+  std::atomic<uint8_t> sync_byte;  // stored by the sound library's sync callback thread
+  uint32_t elapsed_ms;             // milliseconds since the clock start (wraps modulo 2^32)
+  double time_angle;               // elapsed_ms * pi / 2000: one turn every 4 s
+  int32_t current_scene;           // scene now shown, -1 before the first frame
+  bool scene_changed;              // raised by switch_scene, consumed by the scene's draw
 
   // Opens the display, prepares the scenes, starts the music and runs the main
   // loop. Returns only when the music failed to start. Defined by the program

@@ -5,7 +5,7 @@
 // holds for as long as the show runs.
 #include <cstdint>
 
-void closing_credits_init();  // start-up: called once by init_scenes
+void closing_credits_init();            // start-up: called once by init_scenes
 void closing_credits_draw(float fade);  // one frame; fade 1 is black, 0 the picture
 
 // One ray of the burst: a rotation, degrees about an axis left unnormalised.

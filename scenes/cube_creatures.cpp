@@ -26,8 +26,8 @@ GLuint backdrop_texture = 0;
 constexpr uint8_t pulse_sync = 98;
 
 // Unit direction of arm m: +x, -x, +y, -y, +z, -z.
-constexpr float arm_directions[creature_arm_directions][3] = {
-    {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+constexpr float arm_directions[creature_arm_directions][3] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                                              {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
 
 // Rest pose: angles 0, pulses 1, arms straight. Ring k sits at D(k) from the
 // centre with size Z(k): D(0) = 1, Z(0) = 0.8, D += Z, Z *= 0.8.

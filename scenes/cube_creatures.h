@@ -5,13 +5,13 @@
 // like tentacles; the music's sync value 'b' makes every creature swell.
 #include <cstdint>
 
-void cube_creatures_init();  // start-up: called once by init_scenes
+void cube_creatures_init();            // start-up: called once by init_scenes
 void cube_creatures_draw(float fade);  // one frame; fade 1 is black, 0 the picture
 
 // One arm cube. `angle` and `pulse` are what it is drawn with; the two delay
 // stages hold the values it will take on the next two updates.
 struct ArmSegment {
-  float rest[3];  // centre in body units, before the body's size
+  float rest[3];   // centre in body units, before the body's size
   float angle[3];  // degrees about x, y, z
   float angle_delay1[3];
   float angle_delay2[3];

@@ -48,7 +48,8 @@ void draw_funnel(double t) {
   constexpr float step = static_cast<float>(funnel_rim_step);
   for (float a = 0.0f; a < funnel_rim_end; a += step) {
     const double sa = std::sin(a), ca = std::cos(a);
-    glTexCoord2f(static_cast<GLfloat>(0.5 + 0.4 * sa + slide), static_cast<GLfloat>(0.5 + 0.4 * ca + slide));
+    glTexCoord2f(static_cast<GLfloat>(0.5 + 0.4 * sa + slide),
+                 static_cast<GLfloat>(0.5 + 0.4 * ca + slide));
     glNormal3f(static_cast<GLfloat>(-17.3 * sa), static_cast<GLfloat>(17.3 * ca), 0.0f);
     glVertex3f(static_cast<GLfloat>(17.3 * sa), static_cast<GLfloat>(-17.3 * ca), 0.0f);
   }
@@ -148,9 +149,24 @@ void cube_star_draw(float fade) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   glEnable(GL_BLEND);
   static constexpr Ring rings[3] = {
-      {{0.2f, 0.2f, 0.8f, 0.5f}, {&FrameSines::s7, &FrameSines::s10, &FrameSines::s5}, 3.0, 1.2, &FrameSines::s9, 0.8},
-      {{0.1f, 0.2f, 0.8f, 0.5f}, {&FrameSines::s11, &FrameSines::s3, &FrameSines::s9}, 4.5, 0.7, &FrameSines::s10, 1.1},
-      {{0.2f, 0.1f, 0.8f, 0.5f}, {&FrameSines::s5, &FrameSines::s9, &FrameSines::s10}, 6.0, 0.8, &FrameSines::s7, 1.2},
+      {{0.2f, 0.2f, 0.8f, 0.5f},
+       {&FrameSines::s7, &FrameSines::s10, &FrameSines::s5},
+       3.0,
+       1.2,
+       &FrameSines::s9,
+       0.8},
+      {{0.1f, 0.2f, 0.8f, 0.5f},
+       {&FrameSines::s11, &FrameSines::s3, &FrameSines::s9},
+       4.5,
+       0.7,
+       &FrameSines::s10,
+       1.1},
+      {{0.2f, 0.1f, 0.8f, 0.5f},
+       {&FrameSines::s5, &FrameSines::s9, &FrameSines::s10},
+       6.0,
+       0.8,
+       &FrameSines::s7,
+       1.2},
   };
   for (const Ring& ring : rings) draw_ring(ring, t);
   glDisable(GL_BLEND);

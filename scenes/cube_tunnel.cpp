@@ -104,7 +104,8 @@ void draw_tunnel(double t) {
     for (int c = 0; c < 8; ++c) {
       const double phi = c * std::numbers::pi / 4.0 - r / 4.0;
       glPushMatrix();
-      glTranslatef(static_cast<GLfloat>(2.0 * std::sin(phi)), static_cast<GLfloat>(2.0 * std::cos(phi)),
+      glTranslatef(static_cast<GLfloat>(2.0 * std::sin(phi)),
+                   static_cast<GLfloat>(2.0 * std::cos(phi)),
                    static_cast<GLfloat>(r - 10.0 + surge));
       glScalef(0.3f, 0.3f, 0.3f);
       glCallList(bevel_cube_list);

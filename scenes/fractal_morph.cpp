@@ -47,7 +47,10 @@ void build_morph_points() {
   for (int n = 0; n < settling_iterations + morph_point_count; ++n) {
     const int m = demo_rand() % 1024;
     const double r = m * 0.0009775171065493646;  // m / 1023
-    apply(r < 0.895652f ? spiral_maps[0] : r < 0.94782597f ? spiral_maps[1] : spiral_maps[2], x1, y1);
+    apply(r < 0.895652f     ? spiral_maps[0]
+          : r < 0.94782597f ? spiral_maps[1]
+                            : spiral_maps[2],
+          x1, y1);
     apply(r < 0.787473f ? curl_maps[0] : curl_maps[1], x2, y2);
     if (n < settling_iterations) continue;
     MorphPoint& p = morph_points[n - settling_iterations];
@@ -125,10 +128,12 @@ void draw_cloud(double t, float morph_angle) {
   for (int n = 0; n < morph_point_count; ++n) {
     const MorphPoint& p = morph_points[n];
     glPushMatrix();
-    glTranslatef(blend(w_spiral, p.spiral_x, w_curl, p.curl_x), blend(w_spiral, p.spiral_y, w_curl, p.curl_y),
+    glTranslatef(blend(w_spiral, p.spiral_x, w_curl, p.curl_x),
+                 blend(w_spiral, p.spiral_y, w_curl, p.curl_y),
                  blend(w_spiral, p.spiral_z, w_curl, p.curl_z));
     glScalef(0.04f, 0.04f, 0.04f);
-    glRotatef(180.0f, static_cast<GLfloat>(std::sin(1.5 * t + n)), static_cast<GLfloat>(std::sin(1.2 * t)),
+    glRotatef(180.0f, static_cast<GLfloat>(std::sin(1.5 * t + n)),
+              static_cast<GLfloat>(std::sin(1.2 * t)),
               static_cast<GLfloat>(std::sin(1.3 * t + 0.2)));
     glCallList(bevel_cube_list);
     glPopMatrix();

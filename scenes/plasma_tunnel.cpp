@@ -83,19 +83,21 @@ void draw_funnel(double t) {
   for (float a = 0.0f; a < funnel_rim_end; a = static_cast<float>(a + funnel_rim_step)) {
     const double sa = std::sin(static_cast<double>(a));
     const double ca = std::cos(static_cast<double>(a));
-    glColor3f(static_cast<float>((std::sin(2.0 * a) + 1.0) / 2.0), static_cast<float>((sa + 1.0) / 2.0),
-              0.9f);
+    glColor3f(static_cast<float>((std::sin(2.0 * a) + 1.0) / 2.0),
+              static_cast<float>((sa + 1.0) / 2.0), 0.9f);
     glTexCoord2f(static_cast<float>((sa + 1.0) / 2.0), static_cast<float>((ca + 1.0) / 2.0));
-    glNormal3f(static_cast<float>(-funnel_radius * sa), static_cast<float>(funnel_radius * ca), 0.0f);
-    glVertex3f(static_cast<float>(funnel_radius * sa), static_cast<float>(-funnel_radius * ca), 0.0f);
+    glNormal3f(static_cast<float>(-funnel_radius * sa), static_cast<float>(funnel_radius * ca),
+               0.0f);
+    glVertex3f(static_cast<float>(funnel_radius * sa), static_cast<float>(-funnel_radius * ca),
+               0.0f);
   }
   glEnd();
 }
 
 void draw_lattice(double t) {
   glPushMatrix();
-  glRotatef(180.0f, static_cast<float>(std::cos(0.2 * t + 0.4)), static_cast<float>(std::sin(0.7 * t + 0.5)),
-            static_cast<float>(std::sin(0.5 * t)));
+  glRotatef(180.0f, static_cast<float>(std::cos(0.2 * t + 0.4)),
+            static_cast<float>(std::sin(0.7 * t + 0.5)), static_cast<float>(std::sin(0.5 * t)));
   // Float steps of 0.8 from -1.6 while below 1.61: five places per axis.
   for (float w = -1.6f; w < 1.61; w = static_cast<float>(w + 0.8)) {
     for (float v = -1.6f; v < 1.61; v = static_cast<float>(v + 0.8)) {

@@ -4,7 +4,7 @@
 // centre towards the viewer.
 #include <cstdint>
 
-void walking_figure_init();  // start-up: called once by init_scenes
+void walking_figure_init();            // start-up: called once by init_scenes
 void walking_figure_draw(float fade);  // one frame; fade 1 is black, 0 the picture
 
 // One star sprite: position, then velocity in units per drawn frame.

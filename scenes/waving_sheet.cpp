@@ -139,9 +139,10 @@ void draw_wall(double t, float w) {
         // Background cubes fly out and back in the tumbling cube's own frame.
         if (w > 0) {
           const double half = std::sin(0.5 * w);
-          glTranslatef(static_cast<GLfloat>(1.7 * half),
-                       static_cast<GLfloat>(2.3 * std::sin(w + col_x * half)),
-                       static_cast<GLfloat>(1.5 * std::sin(w) * std::cos(static_cast<double>(i + r))));
+          glTranslatef(
+              static_cast<GLfloat>(1.7 * half),
+              static_cast<GLfloat>(2.3 * std::sin(w + col_x * half)),
+              static_cast<GLfloat>(1.5 * std::sin(w) * std::cos(static_cast<double>(i + r))));
         }
       }
       glScalef(0.07f, 0.07f, 0.07f);
@@ -165,4 +166,6 @@ void waving_sheet_draw(float fade) {
   draw_fade_veil(fade, 4.7f);
 }
 
-uint32_t waving_sheet_title_row(int row) { return row >= 0 && row < wall_rows ? title_rows[row] : 0u; }
+uint32_t waving_sheet_title_row(int row) {
+  return row >= 0 && row < wall_rows ? title_rows[row] : 0u;
+}

@@ -123,7 +123,8 @@ bool look_up_all(GlProcLookup lookup, FramebufferCalls& calls) {
 }
 
 void delete_objects() {
-  if (gl.bind_framebuffer != nullptr) gl.bind_framebuffer(gl_framebuffer, static_cast<GLuint>(window_framebuffer));
+  if (gl.bind_framebuffer != nullptr)
+    gl.bind_framebuffer(gl_framebuffer, static_cast<GLuint>(window_framebuffer));
   if (framebuffer != 0) gl.delete_framebuffers(1, &framebuffer);
   if (colour_buffer != 0) gl.delete_renderbuffers(1, &colour_buffer);
   if (depth_buffer != 0) gl.delete_renderbuffers(1, &depth_buffer);
@@ -178,7 +179,8 @@ bool letterbox_open(GlProcLookup lookup, int32_t frame_w, int32_t frame_h) {
   gl.bind_framebuffer(gl_framebuffer, framebuffer);
   colour_buffer = make_renderbuffer(gl_rgba8, gl_colour_attachment0);
   depth_buffer = make_renderbuffer(gl_depth_component24, gl_depth_attachment);
-  if (gl.check_framebuffer_status(gl_framebuffer) != gl_framebuffer_complete || glGetError() != GL_NO_ERROR) {
+  if (gl.check_framebuffer_status(gl_framebuffer) != gl_framebuffer_complete ||
+      glGetError() != GL_NO_ERROR) {
     delete_objects();
     return false;
   }

@@ -20,7 +20,8 @@ MusicStart start_music_and_clock(const MusicInterface& music, uint32_t (*clock_m
   // A failed start ends the run; the start-up reports it once demo_run returns.
   if (!music.start()) return MusicStart::failed;
   const bool heard = wait_for_music_start(music.position, clock_ms, timeout_ms);
-  if (!heard) std::fputs("morvane: the music did not start playing; the show goes on in silence\n", stderr);
+  if (!heard)
+    std::fputs("morvane: the music did not start playing; the show goes on in silence\n", stderr);
   demo.start_time_ms = clock_ms();
   return heard ? MusicStart::playing : MusicStart::silent;
 }

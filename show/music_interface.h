@@ -5,13 +5,13 @@
 #include <cstdint>
 
 struct MusicInterface {
-  float (*version)();                   // the sound library's version (3.33)
-  void (*configure)();                  // output and buffer settings, before anything else
-  int (*driver_count)();                // sound devices of the configured output
-  const char* (*driver_name)(int i);    // 0 <= i < count, else nullptr
-  bool (*init)(int driver);             // a listed index, -1 for the default device
-  void (*open)();                       // loads the music from demo.music_data
-  bool (*start)();                      // true when the music started
-  uint32_t (*position)();               // play position in ms, 0 until playback has begun
-  void (*stop)();                       // frees the music and closes the sound device
+  float (*version)();                 // the sound library's version (3.33)
+  void (*configure)();                // output and buffer settings, before anything else
+  int (*driver_count)();              // sound devices of the configured output
+  const char* (*driver_name)(int i);  // 0 <= i < count, else nullptr
+  bool (*init)(int driver);           // a listed index, -1 for the default device
+  void (*open)();                     // loads the music from demo.music_data
+  bool (*start)();                    // true when the music started
+  uint32_t (*position)();             // play position in ms, 0 until playback has begun
+  void (*stop)();                     // frees the music and closes the sound device
 };

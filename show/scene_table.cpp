@@ -25,8 +25,8 @@ const SceneEntry scene_table[scene_count] = {
 };
 
 const SceneId scene_start_up_order[scene_start_up_count] = {
-    scene_fractal_morph, scene_walking_figure, scene_cube_tunnel, scene_closing_credits,
-    scene_cube_creatures,
+    scene_fractal_morph,   scene_walking_figure, scene_cube_tunnel,
+    scene_closing_credits, scene_cube_creatures,
 };
 
 void init_scenes() {

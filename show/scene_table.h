@@ -20,9 +20,9 @@ constexpr int scene_count = 8;
 
 struct SceneEntry {
   SceneId id;
-  const char* name;           // lower_snake_case, as its source file is named
-  void (*start_up)();         // once, at start-up; nullptr for a scene with none
-  void (*draw)(float fade);   // one frame; fade 1 is black, 0 the picture
+  const char* name;          // lower_snake_case, as its source file is named
+  void (*start_up)();        // once, at start-up; nullptr for a scene with none
+  void (*draw)(float fade);  // one frame; fade 1 is black, 0 the picture
 };
 
 // Entry n is scene n.

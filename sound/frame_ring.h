@@ -13,7 +13,8 @@
 class FrameRing {
  public:
   explicit FrameRing(uint32_t capacity_frames)
-      : capacity_(capacity_frames), samples_(new int16_t[static_cast<size_t>(capacity_frames) * 2]) {}
+      : capacity_(capacity_frames),
+        samples_(new int16_t[static_cast<size_t>(capacity_frames) * 2]) {}
 
   uint32_t capacity() const { return capacity_; }
 

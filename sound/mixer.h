@@ -14,7 +14,7 @@
 
 struct Mixer {
   std::atomic<SoundStream*> channels[sound_max_channels] = {};
-  int channel_count = 0;               // set while no device runs
+  int channel_count = 0;                    // set while no device runs
   std::atomic<uint64_t> frames_mixed{0};    // mix frames produced since the device opened
   std::atomic<uint32_t> callback_edges{0};  // +1 on entry, +1 on exit: odd while mixing
 };

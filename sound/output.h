@@ -50,8 +50,8 @@ struct SoundOutput {
   // written to *obtained_period_frames. The first pull may come before open
   // returns. Returns SoundError::none, or device_open_failed / no_audio_driver
   // with nothing left open.
-  SoundError (*open)(int device, uint32_t rate, uint32_t period_frames, SoundMixFunction mix, void* user,
-                     uint32_t* obtained_period_frames);
+  SoundError (*open)(int device, uint32_t rate, uint32_t period_frames, SoundMixFunction mix,
+                     void* user, uint32_t* obtained_period_frames);
 
   // Mix frames the listener has heard so far: those that have left the
   // device (or the sound server, with its own delay counted), never those

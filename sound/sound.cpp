@@ -17,18 +17,18 @@ struct SoundLibrary {
   int buffer_ms = 200;
   int output_type = sound_output_standard;
   int driver = sound_default_driver;
-  std::string driver_name;                // the chosen device's name, to find it again
+  std::string driver_name;  // the chosen device's name, to find it again
 
   const SoundOutput* output = nullptr;    // the output in use, from its first listing or init
   const SoundDecoder* decoder = nullptr;  // the decoder of the same set of backends
   std::vector<std::string> driver_names;  // the output's devices at the last listing
 
-  bool open = false;                      // initialised: the output's device runs
+  bool open = false;  // initialised: the output's device runs
   uint32_t rate = 0;
-  uint32_t ring_frames = 0;               // each stream's decoded-audio buffer
-  uint32_t refill_interval_ms = 10;       // how often a decoder tops its ring up
+  uint32_t ring_frames = 0;          // each stream's decoded-audio buffer
+  uint32_t refill_interval_ms = 10;  // how often a decoder tops its ring up
   Mixer mixer;
-  std::vector<SoundStream*> streams;      // every open stream
+  std::vector<SoundStream*> streams;  // every open stream
 
   SoundError last_error = SoundError::none;
 };
@@ -88,7 +88,8 @@ int find_chosen_device() {
     return library.driver;
   }
   if (!list_drivers()) return no_audio_system;
-  const auto found = std::find(library.driver_names.begin(), library.driver_names.end(), library.driver_name);
+  const auto found =
+      std::find(library.driver_names.begin(), library.driver_names.end(), library.driver_name);
   if (found == library.driver_names.end()) return missing_device;
   return static_cast<int>(found - library.driver_names.begin());
 }
@@ -145,7 +146,8 @@ bool sound_set_driver(int driver) {
     }
   }
   library.driver = driver;
-  library.driver_name = driver == sound_default_driver ? "" : library.driver_names[static_cast<size_t>(driver)];
+  library.driver_name =
+      driver == sound_default_driver ? "" : library.driver_names[static_cast<size_t>(driver)];
   return succeed();
 }
 
@@ -155,7 +157,8 @@ bool sound_init(int rate, int channels, uint32_t flags) {
     return fail(SoundError::invalid_param);
   }
   if (library.output == nullptr) choose_output();
-  if (library.output == nullptr || library.decoder == nullptr) return fail(SoundError::no_audio_driver);
+  if (library.output == nullptr || library.decoder == nullptr)
+    return fail(SoundError::no_audio_driver);
   const int device = find_chosen_device();
   if (device == no_audio_system) return fail(SoundError::no_audio_driver);
   if (device == missing_device) return fail(SoundError::device_open_failed);
@@ -225,9 +228,8 @@ SoundStream* sound_stream_open_memory(const unsigned char* data, uint32_t mode, 
     return nullptr;
   }
   SoundError error = SoundError::none;
-  SoundStream* stream =
-      create_stream(*library.decoder, data, size, library.rate, library.ring_frames, library.refill_interval_ms,
-                    &error);
+  SoundStream* stream = create_stream(*library.decoder, data, size, library.rate,
+                                      library.ring_frames, library.refill_interval_ms, &error);
   if (stream == nullptr) {
     fail(error);
     return nullptr;
@@ -267,11 +269,13 @@ uint32_t sound_stream_position_ms(const SoundStream* stream) {
   const uint64_t heard = library.output->frames_heard();
   const int64_t start = stream->start_frame.load(std::memory_order_acquire);
   if (start < 0 || heard <= static_cast<uint64_t>(start)) return 0;
-  const uint64_t frames = std::min<uint64_t>(heard - static_cast<uint64_t>(start), stream->ring.frames_read());
+  const uint64_t frames =
+      std::min<uint64_t>(heard - static_cast<uint64_t>(start), stream->ring.frames_read());
   // Whole milliseconds, except that the first frame heard already counts as
   // one: a caller that waits for a non-zero position learns the moment the
   // stream is first heard, not a millisecond later.
-  return std::max<uint32_t>(frames > 0 ? 1 : 0, static_cast<uint32_t>(frames * 1000 / stream->rate));
+  return std::max<uint32_t>(frames > 0 ? 1 : 0,
+                            static_cast<uint32_t>(frames * 1000 / stream->rate));
 }
 
 bool sound_stream_close(SoundStream* stream) {

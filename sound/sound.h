@@ -43,9 +43,9 @@ enum class SoundError : int {
 };
 
 // Mode bits of sound_stream_open_memory.
-constexpr uint32_t sound_loop_off = 0x1;        // play once (streams never loop)
-constexpr uint32_t sound_8bits = 0x8;           // 8-bit samples  } raw layout hints; a compressed
-constexpr uint32_t sound_mono = 0x20;           // one channel    } stream's own layout overrides them
+constexpr uint32_t sound_loop_off = 0x1;  // play once (streams never loop)
+constexpr uint32_t sound_8bits = 0x8;     // 8-bit samples  } raw layout hints; a compressed
+constexpr uint32_t sound_mono = 0x20;     // one channel    } stream's own layout overrides them
 constexpr uint32_t sound_load_memory = 0x8000;  // the data argument is the bytes themselves
 
 // Output types of sound_set_output.

@@ -36,8 +36,9 @@ void run_decoder(SoundStream* stream, uint32_t refill_interval_ms) {
 
 }  // namespace
 
-SoundStream* create_stream(const SoundDecoder& decoder, const unsigned char* data, uint32_t size, uint32_t rate,
-                           uint32_t ring_frames, uint32_t refill_interval_ms, SoundError* error) {
+SoundStream* create_stream(const SoundDecoder& decoder, const unsigned char* data, uint32_t size,
+                           uint32_t rate, uint32_t ring_frames, uint32_t refill_interval_ms,
+                           SoundError* error) {
   void* opened = decoder.open(data, size, rate, error);
   if (opened == nullptr) return nullptr;
   auto* stream = new SoundStream(decoder, ring_frames, rate);

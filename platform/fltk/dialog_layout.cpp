@@ -27,13 +27,22 @@ WidgetPlan plan_control(const DialogControl& c, DialogUnits units, int icon_widt
 
   if (c.is(ControlClass::button)) {
     switch (c.style & s::button_kind_mask) {
-      case s::push_button: w.kind = WidgetKind::push_button; break;
-      case s::default_push_button: w.kind = WidgetKind::default_push_button; break;
+      case s::push_button:
+        w.kind = WidgetKind::push_button;
+        break;
+      case s::default_push_button:
+        w.kind = WidgetKind::default_push_button;
+        break;
       case s::check_box:
-      case s::auto_check_box: w.kind = WidgetKind::check_box; break;
+      case s::auto_check_box:
+        w.kind = WidgetKind::check_box;
+        break;
       case s::radio_button:
-      case s::auto_radio_button: w.kind = WidgetKind::radio_button; break;
-      default: break;
+      case s::auto_radio_button:
+        w.kind = WidgetKind::radio_button;
+        break;
+      default:
+        break;
     }
   } else if (c.is(ControlClass::combo_box)) {
     const uint32_t combo = c.style & s::combo_kind_mask;
@@ -44,9 +53,18 @@ WidgetPlan plan_control(const DialogControl& c, DialogUnits units, int icon_widt
     }
   } else if (c.is(ControlClass::static_control)) {
     switch (c.style & s::static_kind_mask) {
-      case s::static_left: w.kind = WidgetKind::text_label; w.align = TextAlign::left; break;
-      case s::static_center: w.kind = WidgetKind::text_label; w.align = TextAlign::center; break;
-      case s::static_right: w.kind = WidgetKind::text_label; w.align = TextAlign::right; break;
+      case s::static_left:
+        w.kind = WidgetKind::text_label;
+        w.align = TextAlign::left;
+        break;
+      case s::static_center:
+        w.kind = WidgetKind::text_label;
+        w.align = TextAlign::center;
+        break;
+      case s::static_right:
+        w.kind = WidgetKind::text_label;
+        w.align = TextAlign::right;
+        break;
       case s::static_icon:
         if (c.text.is_ordinal) {
           w.kind = WidgetKind::icon;
@@ -55,7 +73,8 @@ WidgetPlan plan_control(const DialogControl& c, DialogUnits units, int icon_widt
           w.rect.h = icon_height;
         }
         break;
-      default: break;
+      default:
+        break;
     }
     w.centered_vertically = (c.style & s::static_center_image) != 0;
     w.sunken = (c.style & s::static_sunken) != 0;

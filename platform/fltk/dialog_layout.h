@@ -44,7 +44,7 @@ enum class WidgetKind {
   default_push_button,
   radio_button,
   check_box,
-  combo_box,    // an edit field with a drop-down list
+  combo_box,  // an edit field with a drop-down list
   text_label,
   icon,
   unsupported,  // a control the setup dialog does not use
@@ -56,9 +56,9 @@ struct WidgetPlan {
   WidgetKind kind = WidgetKind::unsupported;
   int32_t id = 0;
   std::string text;
-  uint16_t icon_id = 0;   // the icon group an icon control shows
-  PixelRect rect;         // for a combo box: its closed edit field
-  PixelRect list_rect;    // for a combo box: the field and the dropped-down list
+  uint16_t icon_id = 0;  // the icon group an icon control shows
+  PixelRect rect;        // for a combo box: its closed edit field
+  PixelRect list_rect;   // for a combo box: the field and the dropped-down list
   TextAlign align = TextAlign::left;
   bool centered_vertically = false;
   bool sunken = false;
@@ -68,7 +68,7 @@ struct WidgetPlan {
 
 struct DialogPlan {
   std::string caption;
-  int width = 0;   // client area in pixels
+  int width = 0;  // client area in pixels
   int height = 0;
   std::vector<WidgetPlan> widgets;  // in template order, which is the tab order
 };

@@ -16,8 +16,8 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/fltk/combo_selection.h"
 #include "assets/asset_lookup.h"
+#include "platform/fltk/combo_selection.h"
 #include "platform/platform.h"
 
 namespace {
@@ -125,7 +125,6 @@ Fl_Align label_align(TextAlign align, bool centered_vertically) {
   if (!centered_vertically) a |= FL_ALIGN_TOP;
   return a;
 }
-
 
 }  // namespace
 

@@ -11,10 +11,10 @@
 #include <FL/Fl_Widget.H>
 #include <FL/Fl_Window.H>
 
-#include "platform/fltk/dialog_font.h"
-#include "platform/fltk/dialog_layout.h"
 #include "assets/dialog_template.h"
 #include "assets/icon_image.h"
+#include "platform/fltk/dialog_font.h"
+#include "platform/fltk/dialog_layout.h"
 #include "platform/platform.h"
 
 class Fl_Input_Choice;
@@ -83,9 +83,9 @@ class SetupDialog final : public SetupDialogWindow {
   IconRgba icon_pixels_;
   std::unique_ptr<Fl_RGB_Image> icon_image_;
   std::unique_ptr<Fl_Window> window_;
-  std::vector<Fl_Widget*> widgets_;      // owned by window_
-  std::vector<Command> commands_;        // one per control; widgets point into it
-  Fl_Input_Choice* devices_ = nullptr;   // owned by window_
+  std::vector<Fl_Widget*> widgets_;     // owned by window_
+  std::vector<Command> commands_;       // one per control; widgets point into it
+  Fl_Input_Choice* devices_ = nullptr;  // owned by window_
   std::vector<std::string> device_names_;
   int picked_device_ = -1;
   bool quit_posted_ = false;

@@ -65,7 +65,8 @@ void hide_cursor() {
 // Game mode where the display allows it; otherwise a window covering the
 // desktop, so there is always a context to draw into.
 void open_full_screen(const DisplayDesc& desc) {
-  const std::string mode = std::to_string(desc.width) + "x" + std::to_string(desc.height) + ":32@60";
+  const std::string mode =
+      std::to_string(desc.width) + "x" + std::to_string(desc.height) + ":32@60";
   glutGameModeString(mode.c_str());
   if (glutGameModeGet(GLUT_GAME_MODE_POSSIBLE) && glutEnterGameMode() != 0 &&
       glutGameModeGet(GLUT_GAME_MODE_ACTIVE)) {

@@ -118,8 +118,9 @@ HWND create_show_window(DWORD ex_style, DWORD style, int x, int y, int width, in
     return RegisterClassExW(&window_class) != 0;
   }();
   if (!registered) return nullptr;
-  return CreateWindowExW(ex_style, window_class_name, nullptr, style | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                         x, y, width, height, nullptr, nullptr, program_instance(), nullptr);
+  return CreateWindowExW(ex_style, window_class_name, nullptr,
+                         style | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, x, y, width, height, nullptr,
+                         nullptr, program_instance(), nullptr);
 }
 
 // Full screen: game mode where the display takes the mode; otherwise a

@@ -11,6 +11,6 @@ HICON load_group_icon(int group_asset, int size) {
   // The embedded icon image is in the system's own icon resource format.
   const AssetBytes image = find_asset(entries->front().image_id, AssetKind::icon_image);
   if (image.data == nullptr) return nullptr;
-  return CreateIconFromResourceEx(const_cast<PBYTE>(image.data), image.size, TRUE, 0x00030000,
-                                  size, size, LR_DEFAULTCOLOR);
+  return CreateIconFromResourceEx(const_cast<PBYTE>(image.data), image.size, TRUE, 0x00030000, size,
+                                  size, LR_DEFAULTCOLOR);
 }

@@ -21,7 +21,8 @@ class Win32SetupDialog final : public SetupDialogWindow {
 
   void focus_dialog() override { SetFocus(dialog_); }
   void add_device(const char* name) override {
-    SendDlgItemMessageA(dialog_, control_sound_device, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    SendDlgItemMessageA(dialog_, control_sound_device, CB_ADDSTRING, 0,
+                        reinterpret_cast<LPARAM>(name));
   }
   void select_device(int index) override {
     SendDlgItemMessageA(dialog_, control_sound_device, CB_SETCURSEL, index, 0);
@@ -33,7 +34,9 @@ class Win32SetupDialog final : public SetupDialogWindow {
   void set_checked(int32_t id, bool checked) override {
     CheckDlgButton(dialog_, id, checked ? BST_CHECKED : BST_UNCHECKED);
   }
-  bool is_checked(int32_t id) const override { return IsDlgButtonChecked(dialog_, id) == BST_CHECKED; }
+  bool is_checked(int32_t id) const override {
+    return IsDlgButtonChecked(dialog_, id) == BST_CHECKED;
+  }
   void show_message(const char* text, const char* caption) override {
     platform_message_box(text, caption, this);
   }
@@ -106,10 +109,9 @@ int platform_run_setup_dialog(const SetupDialogDesc& desc) {
   if (bytes.data == nullptr) platform_fatal("the setup dialog's template is missing");
   Win32SetupDialog window(desc);
   // The template's bytes are used in place: they are DWORD-aligned in the image.
-  HWND dialog = CreateDialogIndirectParamW(program_instance(),
-                                           reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data),
-                                           GetDesktopWindow(), dialog_procedure,
-                                           reinterpret_cast<LPARAM>(&window));
+  HWND dialog = CreateDialogIndirectParamW(
+      program_instance(), reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data), GetDesktopWindow(),
+      dialog_procedure, reinterpret_cast<LPARAM>(&window));
   if (dialog == nullptr) platform_fatal("the system refused the setup dialog's template");
   centre_on_desktop(dialog);
   // The class icon: the title bar and the task switcher show it.

@@ -14,6 +14,7 @@ SoundBackends sound_backends() {
   static const SoundOutput* const sdl_only[] = {&sdl_output};
   // SDL_AUDIODRIVER names one of SDL's drivers: whoever set it wants SDL.
   const char* sdl_driver = std::getenv("SDL_AUDIODRIVER");
-  if (sdl_driver != nullptr && sdl_driver[0] != '\0') return SoundBackends{sdl_only, 1, &mpg123_memory_decoder};
+  if (sdl_driver != nullptr && sdl_driver[0] != '\0')
+    return SoundBackends{sdl_only, 1, &mpg123_memory_decoder};
   return SoundBackends{server_first, 2, &mpg123_memory_decoder};
 }

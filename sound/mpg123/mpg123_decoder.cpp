@@ -34,10 +34,17 @@ off_t seek_memory(void* handle, off_t offset, int whence) {
   auto* reader = static_cast<MemoryReader*>(handle);
   off_t base = 0;
   switch (whence) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = static_cast<off_t>(reader->offset); break;
-    case SEEK_END: base = static_cast<off_t>(reader->size); break;
-    default: return -1;
+    case SEEK_SET:
+      base = 0;
+      break;
+    case SEEK_CUR:
+      base = static_cast<off_t>(reader->offset);
+      break;
+    case SEEK_END:
+      base = static_cast<off_t>(reader->size);
+      break;
+    default:
+      return -1;
   }
   const off_t target = base + offset;
   if (target < 0 || target > static_cast<off_t>(reader->size)) return -1;
@@ -129,4 +136,5 @@ DecodeStatus read_frames(void* instance, int16_t* out, uint32_t frames, uint32_t
 
 }  // namespace
 
-const SoundDecoder mpg123_memory_decoder = {"mpg123", open_decoder, decoder_format, read_frames, close_decoder};
+const SoundDecoder mpg123_memory_decoder = {"mpg123", open_decoder, decoder_format, read_frames,
+                                            close_decoder};

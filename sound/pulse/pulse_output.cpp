@@ -46,7 +46,7 @@ struct PulseOutput {
   SoundMixFunction mix = nullptr;
   void* mix_user = nullptr;
   uint32_t rate = 0;
-  bool update_pending = false;  // a timing update is on its way (loop's thread)
+  bool update_pending = false;              // a timing update is on its way (loop's thread)
   std::atomic<uint64_t> frames_written{0};  // written by the loop's thread
 
   int64_t implied_starts[recent_accounts] = {};  // loop's thread: start implied by each account
@@ -54,7 +54,7 @@ struct PulseOutput {
   int accounts = 0;                              // how many of the slots hold one
   int next_account = 0;
 
-  std::mutex snapshot_lock;     // loop's thread writes, main thread reads
+  std::mutex snapshot_lock;  // loop's thread writes, main thread reads
   PlaybackSnapshot snapshot;
 
   uint64_t last_heard = 0;  // main thread: the position never goes back
@@ -77,8 +77,8 @@ void on_timeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* f
 template <typename Done>
 bool wait_for(Done done) {
   bool timed_out = false;
-  pa_time_event* timer =
-      pa_context_rttime_new(output.context, pa_rtclock_now() + answer_timeout_usec, on_timeout, &timed_out);
+  pa_time_event* timer = pa_context_rttime_new(
+      output.context, pa_rtclock_now() + answer_timeout_usec, on_timeout, &timed_out);
   while (!done() && !timed_out) pa_threaded_mainloop_wait(output.loop);
   pa_mainloop_api* api = pa_threaded_mainloop_get_api(output.loop);
   api->time_free(timer);
@@ -134,7 +134,8 @@ bool connect() {
   pa_proplist* properties = pa_proplist_new();
   pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Morvane");
   pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "music");
-  output.context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(output.loop), "Morvane", properties);
+  output.context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(output.loop),
+                                                "Morvane", properties);
   pa_proplist_free(properties);
   if (output.context == nullptr || pa_threaded_mainloop_start(output.loop) < 0) {
     disconnect();
@@ -143,7 +144,8 @@ bool connect() {
   pa_threaded_mainloop_lock(output.loop);
   pa_context_set_state_callback(output.context, on_context_state, nullptr);
   bool ready = pa_context_connect(output.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
-               wait_for(context_settled) && pa_context_get_state(output.context) == PA_CONTEXT_READY;
+               wait_for(context_settled) &&
+               pa_context_get_state(output.context) == PA_CONTEXT_READY;
   pa_threaded_mainloop_unlock(output.loop);
   if (!ready) disconnect();
   return ready;
@@ -155,7 +157,8 @@ void on_sink(pa_context*, const pa_sink_info* sink, int end_of_list, void*) {
     return;
   }
   output.sinks.emplace_back(sink->name != nullptr ? sink->name : "");
-  output.descriptions.emplace_back(sink->description != nullptr ? sink->description : output.sinks.back());
+  output.descriptions.emplace_back(sink->description != nullptr ? sink->description
+                                                                : output.sinks.back());
 }
 
 int64_t monotonic_ns() {
@@ -241,8 +244,9 @@ int device_count() {
   pa_operation* listing = pa_context_get_sink_info_list(output.context, on_sink, nullptr);
   bool listed = false;
   if (listing != nullptr) {
-    listed = wait_for([listing] { return pa_operation_get_state(listing) != PA_OPERATION_RUNNING; }) &&
-             pa_operation_get_state(listing) == PA_OPERATION_DONE;
+    listed =
+        wait_for([listing] { return pa_operation_get_state(listing) != PA_OPERATION_RUNNING; }) &&
+        pa_operation_get_state(listing) == PA_OPERATION_DONE;
     if (!listed) pa_operation_cancel(listing);
     pa_operation_unref(listing);
   }
@@ -287,7 +291,8 @@ SoundError open(int device, uint32_t rate, uint32_t period_frames, SoundMixFunct
   // Timing updates come by themselves too (and at every request of the
   // server, see on_writable); the server fits the sink's latency to what this
   // stream asks for.
-  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
+  const auto flags =
+      static_cast<pa_stream_flags_t>(PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
 
   pa_threaded_mainloop_lock(output.loop);
   output.stream = pa_stream_new(output.context, "Music", &spec, nullptr);
@@ -296,7 +301,8 @@ SoundError open(int device, uint32_t rate, uint32_t period_frames, SoundMixFunct
     pa_stream_set_state_callback(output.stream, on_stream_state, nullptr);
     pa_stream_set_write_callback(output.stream, on_writable, nullptr);
     pa_stream_set_latency_update_callback(output.stream, on_timing_update, nullptr);
-    ready = pa_stream_connect_playback(output.stream, sink, &attributes, flags, nullptr, nullptr) >= 0 &&
+    ready = pa_stream_connect_playback(output.stream, sink, &attributes, flags, nullptr, nullptr) >=
+                0 &&
             wait_for([] {
               const pa_stream_state_t state = pa_stream_get_state(output.stream);
               return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
@@ -304,7 +310,8 @@ SoundError open(int device, uint32_t rate, uint32_t period_frames, SoundMixFunct
             pa_stream_get_state(output.stream) == PA_STREAM_READY;
     if (ready) {
       const pa_buffer_attr* granted = pa_stream_get_buffer_attr(output.stream);
-      *obtained_period_frames = granted != nullptr && granted->minreq >= 4 ? granted->minreq / 4 : period_frames;
+      *obtained_period_frames =
+          granted != nullptr && granted->minreq >= 4 ? granted->minreq / 4 : period_frames;
     } else {
       close_stream();
     }
@@ -323,10 +330,11 @@ uint64_t frames_heard() {
     std::lock_guard<std::mutex> hold(output.snapshot_lock);
     taken = output.snapshot;
   }
-  const int64_t played_usec =
-      taken.playing ? std::max<int64_t>(0, (monotonic_ns() - taken.start_ns) / 1000) : taken.played_usec;
-  const uint64_t frames =
-      std::min<uint64_t>(written, static_cast<uint64_t>(played_usec) * output.rate / PA_USEC_PER_SEC);
+  const int64_t played_usec = taken.playing
+                                  ? std::max<int64_t>(0, (monotonic_ns() - taken.start_ns) / 1000)
+                                  : taken.played_usec;
+  const uint64_t frames = std::min<uint64_t>(
+      written, static_cast<uint64_t>(played_usec) * output.rate / PA_USEC_PER_SEC);
   if (frames > output.last_heard) output.last_heard = frames;
   return output.last_heard;
 }
@@ -345,4 +353,5 @@ void release() {
 
 }  // namespace
 
-const SoundOutput pulse_output = {"pulse", available, device_count, device_name, open, frames_heard, close, release};
+const SoundOutput pulse_output = {"pulse", available,    device_count, device_name,
+                                  open,    frames_heard, close,        release};

@@ -18,14 +18,14 @@ struct SdlOutput {
   SoundMixFunction mix = nullptr;
   void* mix_user = nullptr;
   uint32_t rate = 0;
-  uint32_t period = 0;                       // frames of one pull
+  uint32_t period = 0;  // frames of one pull
   // Written by SDL's audio thread only: a pull's start and the frames given to
   // SDL before it, published together (the count last, odd while writing).
   std::atomic<uint32_t> pull_version{0};
   std::atomic<uint64_t> frames_before{0};
   std::atomic<int64_t> pull_start_ns{0};
-  uint64_t frames_handed = 0;               // SDL's thread only
-  uint64_t last_heard = 0;                  // main thread only
+  uint64_t frames_handed = 0;  // SDL's thread only
+  uint64_t last_heard = 0;     // main thread only
 };
 
 SdlOutput output;
@@ -151,4 +151,5 @@ void release() {
 
 }  // namespace
 
-const SoundOutput sdl_output = {"sdl", available, device_count, device_name, open, frames_heard, close, release};
+const SoundOutput sdl_output = {"sdl", available,    device_count, device_name,
+                                open,  frames_heard, close,        release};

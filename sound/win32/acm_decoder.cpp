@@ -22,16 +22,16 @@ constexpr uint32_t frames_per_chunk = 4;
 struct AcmDecoder {
   const unsigned char* data = nullptr;
   size_t size = 0;
-  size_t next = 0;                 // the next frame to hand to the codec
+  size_t next = 0;  // the next frame to hand to the codec
   Mp3StreamLayout layout;
   HACMSTREAM stream = nullptr;
-  std::vector<int16_t> pcm;        // the codec's output, interleaved as the data's channels
-  uint32_t pcm_frames = 0;         // frames in `pcm`
-  uint32_t pcm_read = 0;           // of those, given out or dropped
-  bool pcm_was_full = false;       // the last conversion filled `pcm`: the codec may hold more
-  bool data_ended = false;         // every frame has gone to the codec
-  uint64_t to_skip = 0;            // frames still to drop at the start (delays)
-  uint64_t to_give = UINT64_MAX;   // frames still to give (the music's length, when known)
+  std::vector<int16_t> pcm;       // the codec's output, interleaved as the data's channels
+  uint32_t pcm_frames = 0;        // frames in `pcm`
+  uint32_t pcm_read = 0;          // of those, given out or dropped
+  bool pcm_was_full = false;      // the last conversion filled `pcm`: the codec may hold more
+  bool data_ended = false;        // every frame has gone to the codec
+  uint64_t to_skip = 0;           // frames still to drop at the start (delays)
+  uint64_t to_give = UINT64_MAX;  // frames still to give (the music's length, when known)
 
   // Data at another rate than the mixer's goes on through the system's PCM
   // converter, which brings it to the mixing rate in stereo.
@@ -127,7 +127,8 @@ bool decode_more(AcmDecoder& d) {
       if (convert(d, 0, ACM_STREAMCONVERTF_END) && d.pcm_frames > 0) return true;
       continue;
     }
-    const DWORD flags = ACM_STREAMCONVERTF_BLOCKALIGN | (d.next == d.layout.first_frame ? ACM_STREAMCONVERTF_START : 0);
+    const DWORD flags = ACM_STREAMCONVERTF_BLOCKALIGN |
+                        (d.next == d.layout.first_frame ? ACM_STREAMCONVERTF_START : 0);
     const size_t before = d.next;
     if (!convert(d, bytes, flags)) {
       // A frame the codec cannot take: go on from the next intact frame, with
@@ -163,8 +164,8 @@ void* acm_open(const unsigned char* data, size_t size, long rate, SoundError* er
   d->next = layout.first_frame;
   MPEGLAYER3WAVEFORMAT source = source_format(layout.frame);
   WAVEFORMATEX target = pcm_format(layout.frame.rate, layout.frame.channels);
-  if (acmStreamOpen(&d->stream, nullptr, &source.wfx, &target, nullptr, 0, 0, ACM_STREAMOPENF_NONREALTIME) !=
-      MMSYSERR_NOERROR) {
+  if (acmStreamOpen(&d->stream, nullptr, &source.wfx, &target, nullptr, 0, 0,
+                    ACM_STREAMOPENF_NONREALTIME) != MMSYSERR_NOERROR) {
     // No MPEG Layer III codec on this system, or one that refuses the layout.
     delete d;
     *error = SoundError::decoder_failed;
@@ -174,9 +175,12 @@ void* acm_open(const unsigned char* data, size_t size, long rate, SoundError* er
   // more than one chunk's worth in one call.
   DWORD wanted = 0;
   const DWORD chunk_bytes = layout.frame.frame_bytes * (frames_per_chunk + 1);
-  if (acmStreamSize(d->stream, chunk_bytes, &wanted, ACM_STREAMSIZEF_SOURCE) != MMSYSERR_NOERROR) wanted = 0;
-  const size_t samples = std::max<size_t>(wanted / 2, static_cast<size_t>(layout.frame.samples) *
-                                                          (frames_per_chunk + 1) * layout.frame.channels) * 2;
+  if (acmStreamSize(d->stream, chunk_bytes, &wanted, ACM_STREAMSIZEF_SOURCE) != MMSYSERR_NOERROR)
+    wanted = 0;
+  const size_t samples =
+      std::max<size_t>(wanted / 2, static_cast<size_t>(layout.frame.samples) *
+                                       (frames_per_chunk + 1) * layout.frame.channels) *
+      2;
   d->pcm.assign(samples, 0);
   if (layout.gapless) {
     d->to_skip = layout.encoder_delay + mp3_decoder_delay;
@@ -187,16 +191,16 @@ void* acm_open(const unsigned char* data, size_t size, long rate, SoundError* er
     // it to the mixer's. Without one the data cannot be played here.
     WAVEFORMATEX native = target;
     WAVEFORMATEX mixing = pcm_format(static_cast<int>(rate), 2);
-    if (acmStreamOpen(&d->resampler, nullptr, &native, &mixing, nullptr, 0, 0, ACM_STREAMOPENF_NONREALTIME) !=
-        MMSYSERR_NOERROR) {
+    if (acmStreamOpen(&d->resampler, nullptr, &native, &mixing, nullptr, 0, 0,
+                      ACM_STREAMOPENF_NONREALTIME) != MMSYSERR_NOERROR) {
       d->resampler = nullptr;
       acm_close(d);
       *error = SoundError::unsupported_format;
       return nullptr;
     }
     DWORD converted_bytes = 0;
-    if (acmStreamSize(d->resampler, static_cast<DWORD>(d->pcm.size() * sizeof(int16_t)), &converted_bytes,
-                      ACM_STREAMSIZEF_SOURCE) != MMSYSERR_NOERROR) {
+    if (acmStreamSize(d->resampler, static_cast<DWORD>(d->pcm.size() * sizeof(int16_t)),
+                      &converted_bytes, ACM_STREAMSIZEF_SOURCE) != MMSYSERR_NOERROR) {
       converted_bytes = 0;
     }
     // Room for all a refill of `pcm` converts to, with some over: the converter
@@ -238,7 +242,8 @@ uint32_t take_native(AcmDecoder& d, uint32_t most, const int16_t** at) {
 bool resample_more(AcmDecoder& d) {
   while (!d.resampler_ended) {
     const int16_t* at = nullptr;
-    const uint32_t frames = take_native(d, static_cast<uint32_t>(d.pcm.size()) / 2 / d.layout.frame.channels, &at);
+    const uint32_t frames =
+        take_native(d, static_cast<uint32_t>(d.pcm.size()) / 2 / d.layout.frame.channels, &at);
     static int16_t no_source = 0;
     ACMSTREAMHEADER header{};
     header.cbStruct = sizeof header;
@@ -269,9 +274,11 @@ DecodeStatus acm_read(void* decoder, int16_t* out, uint32_t frames, uint32_t* de
   while (*decoded < frames) {
     int16_t* to = out + static_cast<size_t>(*decoded) * 2;
     if (d.resampler != nullptr) {
-      if (d.converted_read == d.converted_frames && !resample_more(d)) return DecodeStatus::finished;
+      if (d.converted_read == d.converted_frames && !resample_more(d))
+        return DecodeStatus::finished;
       const uint32_t ready = std::min(d.converted_frames - d.converted_read, frames - *decoded);
-      std::memcpy(to, d.converted.data() + static_cast<size_t>(d.converted_read) * 2, static_cast<size_t>(ready) * 4);
+      std::memcpy(to, d.converted.data() + static_cast<size_t>(d.converted_read) * 2,
+                  static_cast<size_t>(ready) * 4);
       d.converted_read += ready;
       *decoded += ready;
       continue;
@@ -286,8 +293,9 @@ DecodeStatus acm_read(void* decoder, int16_t* out, uint32_t frames, uint32_t* de
     }
     *decoded += ready;
   }
-  const bool ended = d.resampler != nullptr ? d.resampler_ended && d.converted_read == d.converted_frames
-                                            : d.to_give == 0;
+  const bool ended = d.resampler != nullptr
+                         ? d.resampler_ended && d.converted_read == d.converted_frames
+                         : d.to_give == 0;
   return ended ? DecodeStatus::finished : DecodeStatus::more;
 }
 

@@ -23,7 +23,8 @@ bool same_layout(const Mp3FrameInfo& a, const Mp3FrameInfo& b) {
 size_t skip_id3v2(const unsigned char* data, size_t size) {
   if (size < 10 || std::memcmp(data, "ID3", 3) != 0) return 0;
   // Four 7-bit bytes of size, then a footer of 10 more when its flag is set.
-  const size_t body = static_cast<size_t>(data[6] & 0x7f) << 21 | static_cast<size_t>(data[7] & 0x7f) << 14 |
+  const size_t body = static_cast<size_t>(data[6] & 0x7f) << 21 |
+                      static_cast<size_t>(data[7] & 0x7f) << 14 |
                       static_cast<size_t>(data[8] & 0x7f) << 7 | (data[9] & 0x7f);
   const size_t total = 10 + body + ((data[5] & 0x10) != 0 ? 10 : 0);
   return total <= size ? total : size;
@@ -33,10 +34,12 @@ size_t skip_id3v2(const unsigned char* data, size_t size) {
 // count and the encoder's delay and padding.
 bool read_lame_tag(const unsigned char* frame, const Mp3FrameInfo& info, Mp3StreamLayout* layout) {
   // Side information follows the header: 32 or 17 bytes for MPEG-1, 17 or 9 otherwise.
-  const size_t side = info.version == 1 ? (info.channels == 2 ? 32 : 17) : (info.channels == 2 ? 17 : 9);
+  const size_t side =
+      info.version == 1 ? (info.channels == 2 ? 32 : 17) : (info.channels == 2 ? 17 : 9);
   size_t at = 4 + side;
   if (at + 8 > info.frame_bytes) return false;
-  if (std::memcmp(frame + at, "Xing", 4) != 0 && std::memcmp(frame + at, "Info", 4) != 0) return false;
+  if (std::memcmp(frame + at, "Xing", 4) != 0 && std::memcmp(frame + at, "Info", 4) != 0)
+    return false;
   const uint32_t flags = read_be32(frame + at + 4);
   at += 8;
   uint32_t frames = 0;
@@ -50,7 +53,8 @@ bool read_lame_tag(const unsigned char* frame, const Mp3FrameInfo& info, Mp3Stre
   if ((flags & 8) != 0) at += 4;    // quality
   // The LAME extension: nine bytes of encoder name, then at +21 twelve bits of
   // delay and twelve of padding.
-  if (at + 24 > info.frame_bytes || (flags & 1) == 0) return true;  // a frame to skip, nothing to trim
+  if (at + 24 > info.frame_bytes || (flags & 1) == 0)
+    return true;  // a frame to skip, nothing to trim
   if (std::memcmp(frame + at, "LAME", 4) != 0 && std::memcmp(frame + at, "Lavc", 4) != 0 &&
       std::memcmp(frame + at, "Lavf", 4) != 0) {
     return true;
@@ -75,7 +79,8 @@ bool read_mp3_frame_header(const unsigned char* bytes, size_t available, Mp3Fram
   const int layer_bits = (bytes[1] >> 1) & 3;    // 1 Layer III
   const int bitrate_index = bytes[2] >> 4;
   const int rate_index = (bytes[2] >> 2) & 3;
-  if (version_bits == 1 || layer_bits != 1 || bitrate_index == 0 || bitrate_index == 15 || rate_index == 3) {
+  if (version_bits == 1 || layer_bits != 1 || bitrate_index == 0 || bitrate_index == 15 ||
+      rate_index == 3) {
     return false;
   }
   Mp3FrameInfo f;
@@ -90,7 +95,8 @@ bool read_mp3_frame_header(const unsigned char* bytes, size_t available, Mp3Fram
   return true;
 }
 
-size_t find_mp3_frame(const unsigned char* data, size_t size, size_t from, const Mp3FrameInfo* like) {
+size_t find_mp3_frame(const unsigned char* data, size_t size, size_t from,
+                      const Mp3FrameInfo* like) {
   for (size_t at = from; at + 4 <= size; ++at) {
     Mp3FrameInfo here;
     if (!read_mp3_frame_header(data + at, size - at, &here)) continue;
@@ -99,7 +105,8 @@ size_t find_mp3_frame(const unsigned char* data, size_t size, size_t from, const
     if (next > size) continue;
     if (next == size) return at;
     Mp3FrameInfo following;
-    if (read_mp3_frame_header(data + next, size - next, &following) && same_layout(here, following)) return at;
+    if (read_mp3_frame_header(data + next, size - next, &following) && same_layout(here, following))
+      return at;
   }
   return size;
 }

@@ -8,12 +8,12 @@
 #include <cstdint>
 
 struct Mp3FrameInfo {
-  int version = 0;            // 1 MPEG-1, 2 MPEG-2, 25 MPEG-2.5
-  int rate = 0;               // Hz
-  int channels = 0;           // 1 or 2
+  int version = 0;   // 1 MPEG-1, 2 MPEG-2, 25 MPEG-2.5
+  int rate = 0;      // Hz
+  int channels = 0;  // 1 or 2
   int bitrate_kbps = 0;
-  uint32_t frame_bytes = 0;   // header included
-  uint32_t samples = 0;       // per channel: 1152 (MPEG-1) or 576
+  uint32_t frame_bytes = 0;  // header included
+  uint32_t samples = 0;      // per channel: 1152 (MPEG-1) or 576
 };
 
 // Reads the Layer III frame header at `bytes` (4 bytes at least). False for
@@ -24,12 +24,13 @@ bool read_mp3_frame_header(const unsigned char* bytes, size_t available, Mp3Fram
 // rate and channel count as `like` starts and is followed by another such
 // frame (or by the data's end), so that a stray sync pattern inside damaged
 // data is not taken for a frame. `size` when there is none.
-size_t find_mp3_frame(const unsigned char* data, size_t size, size_t from, const Mp3FrameInfo* like);
+size_t find_mp3_frame(const unsigned char* data, size_t size, size_t from,
+                      const Mp3FrameInfo* like);
 
 struct Mp3StreamLayout {
-  size_t first_frame = 0;     // offset of the first audio frame (after tags and a LAME frame)
-  Mp3FrameInfo frame;         // that frame's header
-  bool gapless = false;       // a LAME tag gives the numbers below
+  size_t first_frame = 0;        // offset of the first audio frame (after tags and a LAME frame)
+  Mp3FrameInfo frame;            // that frame's header
+  bool gapless = false;          // a LAME tag gives the numbers below
   uint32_t encoder_delay = 0;    // samples per channel the encoder put in front
   uint32_t encoder_padding = 0;  // samples per channel it added at the end
   uint64_t total_samples = 0;    // per channel, of the music itself (when gapless)

@@ -19,7 +19,7 @@ constexpr int queued_buffers = 4;
 struct WaveOutput {
   std::vector<std::string> devices;  // names at the last listing, UTF-8
 
-  HWAVEOUT device = nullptr;  // non-null while open
+  HWAVEOUT device = nullptr;    // non-null while open
   HANDLE done_event = nullptr;  // set by the device whenever it returns a buffer
   WAVEHDR headers[queued_buffers] = {};
   std::vector<int16_t> samples;  // the buffers' storage, one after another
@@ -29,8 +29,8 @@ struct WaveOutput {
   void* mix_user = nullptr;
   std::thread feeder;
   std::atomic<bool> stop{false};
-  std::atomic<bool> failed{false};         // the device refused a buffer: it is silent from now on
-  std::atomic<uint64_t> frames_done{0};    // frames of the buffers the device has returned
+  std::atomic<bool> failed{false};       // the device refused a buffer: it is silent from now on
+  std::atomic<uint64_t> frames_done{0};  // frames of the buffers the device has returned
 
   // Main thread only: the device's sample counter, widened past 32 bits.
   uint64_t position_high = 0;
@@ -106,7 +106,8 @@ void close_device() {
   // Returns every queued buffer, so they can be unprepared.
   waveOutReset(output.device);
   for (WAVEHDR& header : output.headers) {
-    if ((header.dwFlags & WHDR_PREPARED) != 0) waveOutUnprepareHeader(output.device, &header, sizeof header);
+    if ((header.dwFlags & WHDR_PREPARED) != 0)
+      waveOutUnprepareHeader(output.device, &header, sizeof header);
   }
   waveOutClose(output.device);
   output.device = nullptr;
@@ -128,8 +129,8 @@ SoundError open(int device, uint32_t rate, uint32_t period_frames, SoundMixFunct
   if (output.done_event == nullptr) return SoundError::device_open_failed;
   const UINT id = device < 0 ? WAVE_MAPPER : static_cast<UINT>(device);
   HWAVEOUT opened = nullptr;
-  if (waveOutOpen(&opened, id, &format, reinterpret_cast<DWORD_PTR>(output.done_event), 0, CALLBACK_EVENT) !=
-      MMSYSERR_NOERROR) {
+  if (waveOutOpen(&opened, id, &format, reinterpret_cast<DWORD_PTR>(output.done_event), 0,
+                  CALLBACK_EVENT) != MMSYSERR_NOERROR) {
     CloseHandle(output.done_event);
     output.done_event = nullptr;
     return SoundError::device_open_failed;
@@ -140,7 +141,8 @@ SoundError open(int device, uint32_t rate, uint32_t period_frames, SoundMixFunct
   for (int i = 0; i < queued_buffers; ++i) {
     WAVEHDR& header = output.headers[i];
     header = WAVEHDR{};
-    header.lpData = reinterpret_cast<LPSTR>(output.samples.data() + static_cast<size_t>(i) * period_frames * 2);
+    header.lpData =
+        reinterpret_cast<LPSTR>(output.samples.data() + static_cast<size_t>(i) * period_frames * 2);
     header.dwBufferLength = period_frames * 4;
     if (waveOutPrepareHeader(opened, &header, sizeof header) != MMSYSERR_NOERROR) {
       close_device();
@@ -169,7 +171,8 @@ uint64_t frames_heard() {
   uint64_t heard = done;
   MMTIME time{};
   time.wType = TIME_SAMPLES;
-  if (!output.failed.load() && waveOutGetPosition(output.device, &time, sizeof time) == MMSYSERR_NOERROR &&
+  if (!output.failed.load() &&
+      waveOutGetPosition(output.device, &time, sizeof time) == MMSYSERR_NOERROR &&
       time.wType == TIME_SAMPLES) {
     if (time.u.sample < output.position_last) output.position_high += uint64_t{1} << 32;
     output.position_last = time.u.sample;
@@ -195,4 +198,5 @@ void release() {
 
 }  // namespace
 
-const SoundOutput waveout_output = {"waveout", available, device_count, device_name, open, frames_heard, close, release};
+const SoundOutput waveout_output = {"waveout", available,    device_count, device_name,
+                                    open,      frames_heard, close,        release};

@@ -34,8 +34,7 @@ class FakeDialog final : public SetupDialogWindow {
 
   // The automatic radio buttons uncheck one another when clicked.
   void click_radio(int32_t id) {
-    for (int32_t r : {control_res_640x480, control_res_800x600,
-                      control_res_1024x768}) {
+    for (int32_t r : {control_res_640x480, control_res_800x600, control_res_1024x768}) {
       checks[r] = r == id;
     }
   }
@@ -80,8 +79,8 @@ TEST_F(SetupDialogHandlerTest, InitialisationListsTheDevicesInOrderAndSetsTheDef
   EXPECT_FALSE(dialog.is_checked(control_res_1024x768));
   EXPECT_TRUE(dialog.is_checked(control_fullscreen));
   // Only the list is read; the sound library is not initialised yet.
-  EXPECT_EQ(fake.calls, (std::vector<std::string>{"driver_count", "driver_name 0",
-                                                  "driver_name 1", "driver_name 2"}));
+  EXPECT_EQ(fake.calls, (std::vector<std::string>{"driver_count", "driver_name 0", "driver_name 1",
+                                                  "driver_name 2"}));
   EXPECT_TRUE(dialog.quits.empty());
 }
 
@@ -192,8 +191,9 @@ TEST_F(SetupDialogHandlerTest, WithNoDevicesNothingIsSelectedAndInitGetsMinusOne
 }
 
 TEST_F(SetupDialogHandlerTest, CancelAndCloseEndTheDialogWithoutTouchingTheSoundLibrary) {
-  for (const auto& [message, id] : {std::pair<DialogMessage, int32_t>{DialogMessage::command, control_cancel},
-                                    std::pair<DialogMessage, int32_t>{DialogMessage::close, 0}}) {
+  for (const auto& [message, id] :
+       {std::pair<DialogMessage, int32_t>{DialogMessage::command, control_cancel},
+        std::pair<DialogMessage, int32_t>{DialogMessage::close, 0}}) {
     FakeDialog fresh;
     fake = FakeMusicScript{};
     fake.drivers = {"a"};
@@ -228,8 +228,8 @@ TEST_F(SetupDialogHandlerTest, OtherControlsAreLeftToThemselves) {
   send(DialogMessage::init_dialog);
   fake.calls.clear();
   for (int32_t id : std::initializer_list<int32_t>{control_res_640x480, control_res_800x600,
-                     control_res_1024x768, control_fullscreen,
-                     control_sound_device, -1, 4711}) {
+                                                   control_res_1024x768, control_fullscreen,
+                                                   control_sound_device, -1, 4711}) {
     EXPECT_FALSE(send(DialogMessage::command, id)) << id;
   }
   EXPECT_TRUE(fake.calls.empty());

@@ -16,7 +16,7 @@ namespace {
 
 struct Script {
   FakeMusicScript music;  // its calls are the calls of every step, in order
-  bool confirm = false;  // what the dialog's handler leaves in run_requested
+  bool confirm = false;   // what the dialog's handler leaves in run_requested
   std::vector<std::string> messages;
   const unsigned char* music_seen_by_dialog = nullptr;
   uint32_t music_size_seen_by_dialog = 0;
@@ -54,8 +54,8 @@ TEST_F(StartUp, AWrongVersionShowsItsMessageAndStopsWithAFailureCode) {
   s.music.version = 3.4f;
   EXPECT_EQ(run_start_up(fake_music(s.music), recorded_steps), exit_failure_code);
   EXPECT_EQ(s.music.calls, (std::vector<std::string>{"version", "message"}));
-  EXPECT_EQ(s.messages,
-            std::vector<std::string>{"wrong fmod dll! | you are using dll version 3.4 instead of 3.33"});
+  EXPECT_EQ(s.messages, std::vector<std::string>{
+                            "wrong fmod dll! | you are using dll version 3.4 instead of 3.33"});
   EXPECT_EQ(demo.music_data, nullptr);  // not even the music is located
 }
 

@@ -41,7 +41,7 @@ TEST(SetupDialogTemplate, HeaderReadsBackAsTheDialogIsDescribed) {
   EXPECT_EQ(d->point_size, 8);
   EXPECT_EQ(d->weight, 400);  // normal
   EXPECT_EQ(d->italic, 0);
-  EXPECT_EQ(d->charset, 1);   // default character set
+  EXPECT_EQ(d->charset, 1);  // default character set
   EXPECT_EQ(d->typeface, "Arial");
   EXPECT_EQ(d->controls.size(), 9u);
 }
@@ -137,10 +137,20 @@ TEST(DialogTemplateReader, RefusesOtherTemplateKinds) {
 class TemplateBuilder {
  public:
   void u8(uint8_t v) { b.push_back(v); }
-  void u16(uint16_t v) { u8(static_cast<uint8_t>(v)); u8(static_cast<uint8_t>(v >> 8)); }
-  void u32(uint32_t v) { u16(static_cast<uint16_t>(v)); u16(static_cast<uint16_t>(v >> 16)); }
-  void units(std::initializer_list<uint16_t> s) { for (uint16_t u : s) u16(u); }
-  void align() { while (b.size() % 4) u8(0); }
+  void u16(uint16_t v) {
+    u8(static_cast<uint8_t>(v));
+    u8(static_cast<uint8_t>(v >> 8));
+  }
+  void u32(uint32_t v) {
+    u16(static_cast<uint16_t>(v));
+    u16(static_cast<uint16_t>(v >> 16));
+  }
+  void units(std::initializer_list<uint16_t> s) {
+    for (uint16_t u : s) u16(u);
+  }
+  void align() {
+    while (b.size() % 4) u8(0);
+  }
   std::vector<unsigned char> b;
 };
 
@@ -152,23 +162,29 @@ TEST(DialogTemplateReader, NamedClassesCreationDataAndWideCharacters) {
   t.u32(0x80000000);  // no font
   t.u16(2);
   t.units({10, 20, 30, 40});
-  t.units({0xFFFF, 5});                // menu 5
-  t.units({'C', 'l', 0});              // class "Cl"
+  t.units({0xFFFF, 5});                  // menu 5
+  t.units({'C', 'l', 0});                // class "Cl"
   t.units({0x00E9, 0xD83D, 0xDE00, 0});  // "é😀"
   t.align();
-  t.u32(9); t.u32(0); t.u32(0x50000000);
+  t.u32(9);
+  t.u32(0);
+  t.u32(0x50000000);
   t.units({1, 2, 3, 4});
-  t.u32(0xFFFFFFFE);                   // id -2
-  t.units({'M', 'y', 'C', 'l', 0});    // a registered class by name
+  t.u32(0xFFFFFFFE);                 // id -2
+  t.units({'M', 'y', 'C', 'l', 0});  // a registered class by name
   t.units({'x', 0});
-  t.u16(3);                            // three bytes of creation data
-  t.u8(1); t.u8(2); t.u8(3);
+  t.u16(3);  // three bytes of creation data
+  t.u8(1);
+  t.u8(2);
+  t.u8(3);
   t.align();
-  t.u32(0); t.u32(0); t.u32(0x50000000);
+  t.u32(0);
+  t.u32(0);
+  t.u32(0x50000000);
   t.units({5, 6, 7, 8});
   t.u32(42);
-  t.units({0xFFFF, 0x0081});           // edit
-  t.units({0xD800, 'a', 0});           // an unpaired surrogate
+  t.units({0xFFFF, 0x0081});  // edit
+  t.units({0xD800, 'a', 0});  // an unpaired surrogate
   t.u16(0);
   const auto d = read_dialog_template(t.b.data(), t.b.size());
   ASSERT_TRUE(d);
@@ -186,7 +202,8 @@ TEST(DialogTemplateReader, NamedClassesCreationDataAndWideCharacters) {
   EXPECT_EQ(d->controls[0].creation_data_size, 3);
   EXPECT_TRUE(d->controls[1].is(ControlClass::edit));
   EXPECT_EQ(d->controls[1].id, 42);
-  EXPECT_EQ(d->controls[1].text, text("\xEF\xBF\xBD" "a"));
+  EXPECT_EQ(d->controls[1].text, text("\xEF\xBF\xBD"
+                                      "a"));
   EXPECT_EQ(d->bytes_used, t.b.size());
 }
 
@@ -194,7 +211,7 @@ TEST(DialogTemplateReader, ACountBeyondTheControlsIsRefused) {
   std::vector<unsigned char> bytes = embedded_bytes();
   bytes[16] = 10;  // ten controls announced, nine present
   EXPECT_FALSE(read_dialog_template(bytes.data(), bytes.size()));
-  bytes[16] = 8;   // fewer is fine: the rest is simply not read
+  bytes[16] = 8;  // fewer is fine: the rest is simply not read
   const auto d = read_dialog_template(bytes.data(), bytes.size());
   ASSERT_TRUE(d);
   EXPECT_EQ(d->controls.size(), 8u);

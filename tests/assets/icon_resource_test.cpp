@@ -40,9 +40,9 @@ bool is_black(const IconRgba& icon, int x, int y) {
 TEST(IconGroup, IsTwentyBytesOfferingOne32x32SixteenColourImage) {
   const AssetBytes group = find_asset(asset_icon_group, AssetKind::icon_group);
   ASSERT_EQ(group.size, 20u);
-  const unsigned char expected[20] = {0, 0, 1, 0, 1, 0,              // reserved, icon, one image
-                                      32, 32, 16, 0, 1, 0, 4, 0,     // size, colours, planes, bits
-                                      0xE8, 0x02, 0, 0, 1, 0};       // 744 bytes, image 1
+  const unsigned char expected[20] = {0,    0,    1,  0, 1, 0,        // reserved, icon, one image
+                                      32,   32,   16, 0, 1, 0, 4, 0,  // size, colours, planes, bits
+                                      0xE8, 0x02, 0,  0, 1, 0};       // 744 bytes, image 1
   EXPECT_EQ(std::memcmp(group.data, expected, 20), 0);
   const auto entries = read_icon_group(group.data, group.size);
   ASSERT_TRUE(entries);
@@ -63,17 +63,29 @@ TEST(IconImage, HeaderAndTheStandardSixteenColours) {
   const AssetBytes image = find_asset(asset_icon_image, AssetKind::icon_image);
   ASSERT_EQ(image.size, 744u);
   const unsigned char* b = image.data;
-  EXPECT_EQ(u32_at(b), 40u);       // header size
-  EXPECT_EQ(u32_at(b + 4), 32u);   // width
-  EXPECT_EQ(u32_at(b + 8), 64u);   // colour rows plus mask rows
+  EXPECT_EQ(u32_at(b), 40u);         // header size
+  EXPECT_EQ(u32_at(b + 4), 32u);     // width
+  EXPECT_EQ(u32_at(b + 8), 64u);     // colour rows plus mask rows
   EXPECT_EQ(b[12] | b[13] << 8, 1);  // planes
   EXPECT_EQ(b[14] | b[15] << 8, 4);  // bits per pixel
-  EXPECT_EQ(u32_at(b + 16), 0u);   // uncompressed
+  EXPECT_EQ(u32_at(b + 16), 0u);     // uncompressed
   const std::array<std::array<uint8_t, 3>, 16> standard{{
-      {0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0},
-      {0, 0, 128}, {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
-      {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
-      {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+      {0, 0, 0},
+      {128, 0, 0},
+      {0, 128, 0},
+      {128, 128, 0},
+      {0, 0, 128},
+      {128, 0, 128},
+      {0, 128, 128},
+      {192, 192, 192},
+      {128, 128, 128},
+      {255, 0, 0},
+      {0, 255, 0},
+      {255, 255, 0},
+      {0, 0, 255},
+      {255, 0, 255},
+      {0, 255, 255},
+      {255, 255, 255},
   }};
   for (size_t i = 0; i < 16; ++i) {
     const unsigned char* entry = b + 40 + i * 4;  // blue, green, red, 0
@@ -161,7 +173,8 @@ TEST(IconImage, ShowsTheNameInDarkBlueLettersWithBlackShading) {
 std::vector<unsigned char> small_icon(uint16_t bits, int32_t stored_height, uint32_t colors_used) {
   std::vector<unsigned char> b(40, 0);
   auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      b[at + static_cast<size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
   };
   put32(0, 40);
   put32(4, 8);

@@ -69,6 +69,8 @@ std::vector<std::string> with_tiny(std::vector<std::string> args) {
   return args;
 }
 
+// One row a case, laid out as a table.
+// clang-format off
 std::vector<Case> cases() {
   return {
       {"an output ffmpeg knows no format for", {"notes.txt"},
@@ -129,6 +131,7 @@ std::vector<Case> cases() {
        {{"show.mp4/notes.txt", Kind::kept}}, false, "Is a directory"},
   };
 }
+// clang-format on
 
 std::string user_bytes(const std::string& name) { return "the user's own " + name + "\n"; }
 
@@ -187,10 +190,17 @@ int run_case(const Case& c, const std::string& work, const std::string& tmp,
     }
     EXPECT_TRUE(has_file(work, c.stop_when)) << "the capture never wrote " << c.stop_when;
     switch (c.stop) {
-      case Stop::sigterm: kill(pid, SIGTERM); break;
-      case Stop::sighup: kill(pid, SIGHUP); break;
-      case Stop::ctrl_c: kill(-pid, SIGINT); break;
-      case Stop::none: break;
+      case Stop::sigterm:
+        kill(pid, SIGTERM);
+        break;
+      case Stop::sighup:
+        kill(pid, SIGHUP);
+        break;
+      case Stop::ctrl_c:
+        kill(-pid, SIGINT);
+        break;
+      case Stop::none:
+        break;
     }
   }
   const auto give_up = clock::now() + std::chrono::seconds(120);
@@ -204,7 +214,8 @@ int run_case(const Case& c, const std::string& work, const std::string& tmp,
     ADD_FAILURE() << "the capture did not end";
     return -1;
   }
-  if (WIFSIGNALED(status)) return 1000 + WTERMSIG(status);  // a crash, told apart from any exit code
+  if (WIFSIGNALED(status))
+    return 1000 + WTERMSIG(status);  // a crash, told apart from any exit code
   return WEXITSTATUS(status);
 }
 
@@ -218,7 +229,9 @@ bool is_whole_wav(const std::string& path) {
   if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
     return false;
   }
-  const auto u8 = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
+  const auto u8 = [&](size_t i) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i]));
+  };
   const uint32_t data = u8(40) | u8(41) << 8 | u8(42) << 16 | u8(43) << 24;
   return bytes.size() == 44u + data;
 }

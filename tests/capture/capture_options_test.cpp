@@ -161,13 +161,26 @@ struct TimeCase {
 
 TEST(CaptureOptions, ReadsTimesAsSecondsOrMinutesAndSeconds) {
   const TimeCase cases[] = {
-      {"0", true, 0},          {"90", true, 90000},       {"90.5", true, 90500},
-      {"90.25", true, 90250},  {"0.001", true, 1},        {"1:30", true, 90000},
-      {"2:05.125", true, 125125}, {"86400", true, 86400000}, {"1440:00", true, 86400000},
-      {"", false, 0},          {".5", false, 0},          {"5.", false, 0},
-      {"1.2345", false, 0},    {"1:5", false, 0},         {"1:60", false, 0},
-      {"1:30:00", false, 0},   {"1e3", false, 0},         {"86400.001", false, 0},
-      {" 5", false, 0},        {"5s", false, 0},
+      {"0", true, 0},
+      {"90", true, 90000},
+      {"90.5", true, 90500},
+      {"90.25", true, 90250},
+      {"0.001", true, 1},
+      {"1:30", true, 90000},
+      {"2:05.125", true, 125125},
+      {"86400", true, 86400000},
+      {"1440:00", true, 86400000},
+      {"", false, 0},
+      {".5", false, 0},
+      {"5.", false, 0},
+      {"1.2345", false, 0},
+      {"1:5", false, 0},
+      {"1:60", false, 0},
+      {"1:30:00", false, 0},
+      {"1e3", false, 0},
+      {"86400.001", false, 0},
+      {" 5", false, 0},
+      {"5s", false, 0},
   };
   for (const TimeCase& c : cases) {
     uint32_t ms = 12345;

@@ -31,7 +31,7 @@ std::string scratch_dir(const std::string& name) {
 }
 
 CommandResult run_command(const std::vector<std::string>& args, const std::string& dir,
-                const std::string& path) {
+                          const std::string& path) {
   // Run from the test's own directory, where default outputs would land.
   std::string cmd = "cd " + quote(dir) + " && ";
   if (!path.empty()) cmd += "/usr/bin/env PATH=" + quote(path) + " ";
@@ -45,19 +45,20 @@ CommandResult run_command(const std::vector<std::string>& args, const std::strin
   return r;
 }
 
-CommandResult capture(std::vector<std::string> args, const std::string& dir, const std::string& path) {
+CommandResult capture(std::vector<std::string> args, const std::string& dir,
+                      const std::string& path) {
   args.insert(args.begin(), CAPTURE_BINARY);
   return run_command(args, dir, path);
 }
 
 std::map<std::string, std::string> probe_stream(const std::string& file, const std::string& which,
                                                 const std::string& dir) {
-  const CommandResult r = run_command({"ffprobe", "-v", "error", "-select_streams", which, "-count_frames",
-                             "-show_entries",
-                             "stream=codec_name,width,height,nb_read_frames,duration,sample_rate,"
-                             "channels,r_frame_rate",
-                             "-of", "default=noprint_wrappers=1", file},
-                            dir);
+  const CommandResult r = run_command(
+      {"ffprobe", "-v", "error", "-select_streams", which, "-count_frames", "-show_entries",
+       "stream=codec_name,width,height,nb_read_frames,duration,sample_rate,"
+       "channels,r_frame_rate",
+       "-of", "default=noprint_wrappers=1", file},
+      dir);
   std::map<std::string, std::string> fields;
   std::istringstream lines(r.out);
   for (std::string line; std::getline(lines, line);) {
@@ -77,4 +78,3 @@ bool read_png_rgb(const std::string& path, int& width, int& height, std::vector<
   rgb.assign(PNG_IMAGE_SIZE(image), 0);
   return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
 }
-

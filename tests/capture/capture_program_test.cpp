@@ -18,10 +18,10 @@
 
 #include "assets/asset_lookup.h"
 #include "platform/offscreen/offscreen_host.h"
+#include "tests/capture/capture_program_support.h"
 #include "tools/capture/frame_clock.h"
 #include "tools/capture/frame_rgb.h"
 #include "tools/capture/music_pcm.h"
-#include "tests/capture/capture_program_support.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ TEST(CaptureProgram, VersionIsTheProjectsOneVersionNumber) {
   const std::string dir = scratch_dir("version");
   // Anything before it on the line is ignored, as with --help; nothing is drawn or written.
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--version"}, std::vector<std::string>{"--fps", "30", "--version"}}) {
+       {std::vector<std::string>{"--version"},
+        std::vector<std::string>{"--fps", "30", "--version"}}) {
     const CommandResult r = capture(args, dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, std::string("morvane-capture (Morvane) ") + PROJECT_VERSION + "\n");
@@ -73,15 +74,16 @@ TEST(CaptureProgram, MissingFfmpegIsReportedBeforeAnyWork) {
   const std::string empty_path = dir + "/bin";
   fs::create_directories(empty_path);
   const std::string video = dir + "/show.mp4";
-  const CommandResult r = capture({"--to", "1", "--size", "64x48", "--output", video}, dir, empty_path);
+  const CommandResult r =
+      capture({"--to", "1", "--size", "64x48", "--output", video}, dir, empty_path);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("ffmpeg was not found"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(video));
 
   // PNG sequences need no ffmpeg.
   const CommandResult png = capture({"--to", "0.2", "--fps", "10", "--size", "16x12", "--quiet",
-                           "--png-sequence", dir + "/frames"},
-                          dir, empty_path);
+                                     "--png-sequence", dir + "/frames"},
+                                    dir, empty_path);
   EXPECT_EQ(png.status, 0) << png.err;
   EXPECT_TRUE(fs::exists(dir + "/frames/frame_000001.png"));
   EXPECT_FALSE(fs::exists(dir + "/frames/frame_000002.png"));
@@ -116,9 +118,8 @@ TEST(CaptureProgram, UnwritableOutputsFailWithTheirPath) {
 TEST(CaptureProgram, AnFfmpegFailureFailsTheCaptureAndLeavesNoFile) {
   const std::string dir = scratch_dir("ffmpeg_fails");
   const std::string output = dir + "/show.no-such-container";
-  const CommandResult r = capture({"--to", "0.5", "--fps", "10", "--size", "32x24", "--quiet", "--output",
-                         output},
-                        dir);
+  const CommandResult r = capture(
+      {"--to", "0.5", "--fps", "10", "--size", "32x24", "--quiet", "--output", output}, dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("ffmpeg failed"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(output));
@@ -128,9 +129,8 @@ TEST(CaptureProgram, ShortVideoHasTheRightStreams) {
   const std::string dir = scratch_dir("video");
   const std::string video = dir + "/part.mp4";
   // 2 s from 13 s: across scene 5's fade-out into scene 2.
-  const CommandResult r = capture({"--from", "13", "--to", "15", "--fps", "12", "--size", "96x54",
-                         "--output", video},
-                        dir);
+  const CommandResult r = capture(
+      {"--from", "13", "--to", "15", "--fps", "12", "--size", "96x54", "--output", video}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("frames"), std::string::npos) << "no progress on stderr: " << r.err;
 
@@ -165,13 +165,13 @@ TEST(CaptureProgram, AFrameWithoutOutputLandsInTheCurrentDirectory) {
 
 TEST(CaptureProgram, SingleFramesAreTheSameOnEveryRun) {
   const std::string dir = scratch_dir("frame_twice");
-  const CommandResult first = capture({"--frame", "86.25", "--fps", "4", "--size", "40x30", "--quiet",
-                             "--output", dir + "/a.png"},
-                            dir);
+  const CommandResult first = capture(
+      {"--frame", "86.25", "--fps", "4", "--size", "40x30", "--quiet", "--output", dir + "/a.png"},
+      dir);
   ASSERT_EQ(first.status, 0) << first.err;
-  const CommandResult second = capture({"--frame", "86.25", "--fps", "4", "--size", "40x30", "--quiet",
-                              "--output", dir + "/b.png"},
-                             dir);
+  const CommandResult second = capture(
+      {"--frame", "86.25", "--fps", "4", "--size", "40x30", "--quiet", "--output", dir + "/b.png"},
+      dir);
   ASSERT_EQ(second.status, 0) << second.err;
   int w = 0, h = 0;
   std::vector<uint8_t> a, b;

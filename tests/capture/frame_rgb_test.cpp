@@ -21,7 +21,8 @@ TEST(FrameRgb, FlipsRowsAndDropsAlpha) {
   std::vector<uint8_t> rgba;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      rgba.insert(rgba.end(), {static_cast<uint8_t>(10 * y + x), static_cast<uint8_t>(100 + x), 200, 7});
+      rgba.insert(rgba.end(),
+                  {static_cast<uint8_t>(10 * y + x), static_cast<uint8_t>(100 + x), 200, 7});
     }
   }
   std::vector<uint8_t> rgb(width * height * 3, 0xee);
@@ -90,8 +91,8 @@ TEST(EncoderArguments, RawRgbFramesInH264AndAacOut) {
   const auto audio = std::find(args.begin(), args.end(), "pipe:3");
   ASSERT_NE(audio, args.end());
   const std::vector<std::string> before_audio(audio - 7, audio + 1);
-  EXPECT_EQ(before_audio, (std::vector<std::string>{"-f", "s16le", "-ar", "44100", "-ac", "2",
-                                                    "-i", "pipe:3"}));
+  EXPECT_EQ(before_audio,
+            (std::vector<std::string>{"-f", "s16le", "-ar", "44100", "-ac", "2", "-i", "pipe:3"}));
 }
 
 }  // namespace

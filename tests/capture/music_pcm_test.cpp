@@ -146,8 +146,8 @@ TEST(WavFile, RefusesATrackTooLongForItsSizeFieldsBeforeWriting) {
   bool asked = false;
   std::string error;
   EXPECT_FALSE(write_wav(
-      path, max_wav_frames(2) + 1, 2, 44100,
-      [&](int16_t*, uint64_t) { return asked = true; }, error));
+      path, max_wav_frames(2) + 1, 2, 44100, [&](int16_t*, uint64_t) { return asked = true; },
+      error));
   EXPECT_NE(error.find("too long"), std::string::npos) << error;
   EXPECT_FALSE(asked);
   EXPECT_NE(access(path.c_str(), F_OK), 0);

@@ -35,8 +35,9 @@ TEST(ProgressBar, IntoAFileWritesATenthAtATimeAndAFinalLine) {
   // Tenths 0..9 as they are reached, and the final line (not a second 10/10 line).
   EXPECT_EQ(count_lines(text), 11) << text;
   EXPECT_NE(text.find("1/200 frames (catching up)"), std::string::npos) << text;
-  EXPECT_NE(text.find("[###.....") , std::string::npos) << text;
-  EXPECT_NE(text.find("[##############################] 200/200 frames  "), std::string::npos) << text;
+  EXPECT_NE(text.find("[###....."), std::string::npos) << text;
+  EXPECT_NE(text.find("[##############################] 200/200 frames  "), std::string::npos)
+      << text;
   EXPECT_NE(text.find("in all\n"), std::string::npos) << text;
   EXPECT_NE(text.find("left\n"), std::string::npos) << text;
 }

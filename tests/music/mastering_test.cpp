@@ -21,7 +21,8 @@ StereoBuffer sine(double hz, double amplitude, double seconds, double phase = 0.
 }  // namespace
 
 TEST(Loudness, OneKilohertzSineReadsItsLevel) {
-  // A 1 test_pitches_hz tone in both channels reads (almost exactly) its peak level in dBFS as LUFS.
+  // A 1 test_pitches_hz tone in both channels reads (almost exactly) its peak level in dBFS as
+  // LUFS.
   for (double db : {-6.0, -20.0, -30.0}) {
     EXPECT_NEAR(integrated_loudness(sine(1000.0, db_to_gain(db), 5.0)), db, 0.2) << db;
   }
@@ -30,8 +31,10 @@ TEST(Loudness, OneKilohertzSineReadsItsLevel) {
 TEST(Loudness, GatesIgnoreSilenceAndLowBassCountsLess) {
   StereoBuffer tone = sine(1000.0, 0.1, 4.0);
   StereoBuffer padded(tone.frames() * 3);  // silence, tone, silence
-  std::copy(tone.left.begin(), tone.left.end(), padded.left.begin() + static_cast<long>(tone.frames()));
-  std::copy(tone.right.begin(), tone.right.end(), padded.right.begin() + static_cast<long>(tone.frames()));
+  std::copy(tone.left.begin(), tone.left.end(),
+            padded.left.begin() + static_cast<long>(tone.frames()));
+  std::copy(tone.right.begin(), tone.right.end(),
+            padded.right.begin() + static_cast<long>(tone.frames()));
   // Ungated, two thirds of silence would take 4.8 dB off; only the blocks at the edges count.
   EXPECT_NEAR(integrated_loudness(padded), integrated_loudness(tone), 0.5);
   EXPECT_LT(integrated_loudness(sine(30.0, 0.1, 4.0)), integrated_loudness(tone) - 3.0);
@@ -66,7 +69,8 @@ TEST(Limiter, HoldsTheCeilingAndLeavesQuietPartsAlone) {
 
 TEST(Master, ReachesTheTargetLoudnessUnderTheCeiling) {
   StereoBuffer b = sine(440.0, 0.05, 6.0);
-  for (size_t i = 0; i < b.frames(); i += sample_rate_hz / 4) b.left[i] = b.right[i] = 0.9f;  // clicks to limit
+  for (size_t i = 0; i < b.frames(); i += sample_rate_hz / 4)
+    b.left[i] = b.right[i] = 0.9f;  // clicks to limit
   master(b, -14.0, -2.0);
   EXPECT_NEAR(integrated_loudness(b), -14.0, 0.1);
   EXPECT_LE(sample_peak(b), db_to_gain(-2.0) * 1.0001);

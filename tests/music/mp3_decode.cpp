@@ -51,7 +51,8 @@ DecodedStream decode_mp3(std::span<const uint8_t> stream) {
   mpg123_param(mh, MPG123_VERBOSE, 2, 0.0);
   mpg123_format_none(mh);
   mpg123_format(mh, 44100, MPG123_STEREO, MPG123_ENC_FLOAT_32);
-  if (mpg123_open_feed(mh) != MPG123_OK || mpg123_feed(mh, stream.data(), stream.size()) != MPG123_OK) {
+  if (mpg123_open_feed(mh) != MPG123_OK ||
+      mpg123_feed(mh, stream.data(), stream.size()) != MPG123_OK) {
     out.decode_error = true;
   }
   while (!out.decode_error) {

@@ -10,8 +10,8 @@ struct DecodedStream {
   std::vector<float> left, right;
   long rate = 0;
   int channels = 0;
-  bool decode_error = false;   // the library returned an error code
-  std::string messages;        // everything the library printed (warnings, notes, errors)
+  bool decode_error = false;  // the library returned an error code
+  std::string messages;       // everything the library printed (warnings, notes, errors)
   size_t frames() const { return left.size(); }
 };
 

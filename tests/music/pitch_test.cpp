@@ -18,7 +18,8 @@ double magnitude_at(const std::vector<float>& x, size_t from, size_t count, doub
   const std::complex<double> step = std::polar(1.0, -2.0 * pi * hz / sample_rate_hz);
   std::complex<double> rot = 1.0;
   for (size_t i = 0; i < count; ++i) {
-    const double w = 0.5 - 0.5 * std::cos(2.0 * pi * (static_cast<double>(i) + 0.5) / static_cast<double>(count));
+    const double w = 0.5 - 0.5 * std::cos(2.0 * pi * (static_cast<double>(i) + 0.5) /
+                                          static_cast<double>(count));
     sum += rot * (w * x[from + i]);
     rot *= step;
     if ((i & 1023) == 0) rot /= std::abs(rot);
@@ -30,7 +31,9 @@ double magnitude_at(const std::vector<float>& x, size_t from, size_t count, doub
 double cents_off(const std::vector<float>& x, double from_s, double to_s, double expected) {
   const size_t from = static_cast<size_t>(from_s * sample_rate_hz);
   const size_t count = static_cast<size_t>((to_s - from_s) * sample_rate_hz);
-  auto at = [&](double cents) { return magnitude_at(x, from, count, expected * std::exp2(cents / 1200.0)); };
+  auto at = [&](double cents) {
+    return magnitude_at(x, from, count, expected * std::exp2(cents / 1200.0));
+  };
   double best = 0.0, best_mag = -1.0;
   for (double c = -100.0; c <= 100.0; c += 5.0) {
     const double m = at(c);
@@ -40,7 +43,8 @@ double cents_off(const std::vector<float>& x, double from_s, double to_s, double
   const double g = (std::sqrt(5.0) - 1.0) / 2.0;
   for (int k = 0; k < 30; ++k) {
     const double a = hi - g * (hi - lo), b = lo + g * (hi - lo);
-    if (at(a) > at(b)) hi = b; else lo = a;
+    if (at(a) > at(b)) hi = b;
+    else lo = a;
   }
   return 0.5 * (lo + hi);
 }
@@ -57,10 +61,14 @@ struct PitchCase {
 TEST(Pitch, EveryPitchedVoiceSoundsItsNote) {
   const PitchCase cases[] = {
       {"kick", Instrument::kick, 33.0f, 0.2, 0.6},  // its tone, after the pitch sweep
-      {"boom", Instrument::boom, 33.0f, 0.4, 1.4},  {"bass", Instrument::bass, 33.0f, 0.1, 1.1},
-      {"bass high", Instrument::bass, 45.0f, 0.1, 1.1}, {"acid", Instrument::acid, 45.0f, 0.1, 1.1},
-      {"pad", Instrument::pad, 57.0f, 0.6, 1.6},    {"stab", Instrument::stab, 60.0f, 0.01, 0.2},
-      {"lead", Instrument::lead, 69.0f, 0.03, 0.17},  {"pluck", Instrument::pluck, 69.0f, 0.02, 0.3},
+      {"boom", Instrument::boom, 33.0f, 0.4, 1.4},
+      {"bass", Instrument::bass, 33.0f, 0.1, 1.1},
+      {"bass high", Instrument::bass, 45.0f, 0.1, 1.1},
+      {"acid", Instrument::acid, 45.0f, 0.1, 1.1},
+      {"pad", Instrument::pad, 57.0f, 0.6, 1.6},
+      {"stab", Instrument::stab, 60.0f, 0.01, 0.2},
+      {"lead", Instrument::lead, 69.0f, 0.03, 0.17},
+      {"pluck", Instrument::pluck, 69.0f, 0.02, 0.3},
       {"bell", Instrument::bell, 81.0f, 0.05, 1.05},
   };
   for (const PitchCase& c : cases) {
@@ -101,7 +109,8 @@ TEST(Pitch, RepeatedSixteenthsStayInTune) {
         render_note(voice, n, out, static_cast<uint32_t>(k + 1));
       }
       const double off = cents_off(out.left, 0.2, 2.6, midi_to_hz(note));
-      std::printf("voice %d note %.0f in sixteenths: %+.2f cents\n", static_cast<int>(voice), note, off);
+      std::printf("voice %d note %.0f in sixteenths: %+.2f cents\n", static_cast<int>(voice), note,
+                  off);
       EXPECT_LT(std::fabs(off), 5.0);
     }
   }

@@ -33,7 +33,8 @@ StereoBuffer fixture_pcm(size_t lead_in) {
 size_t count_text(const std::vector<uint8_t>& bytes, const char* text) {
   const size_t n = std::strlen(text);
   size_t count = 0;
-  for (size_t i = 0; i + n <= bytes.size(); ++i) count += std::memcmp(bytes.data() + i, text, n) == 0;
+  for (size_t i = 0; i + n <= bytes.size(); ++i)
+    count += std::memcmp(bytes.data() + i, text, n) == 0;
   return count;
 }
 
@@ -55,8 +56,9 @@ TEST(Repack, TheEncoderAloneGivesMixedFrameSizes) {
   // The precondition for everything else here: without the repack, frames are not all 418.
   Mp3Walk walk = walk_mp3_frames(fixture().raw);
   ASSERT_TRUE(walk.complete);
-  auto short_frames = std::count_if(walk.frames.begin(), walk.frames.end(),
-                                    [](const Mp3Frame& f) { return f.header.frame_bytes() == 417; });
+  auto short_frames = std::count_if(walk.frames.begin(), walk.frames.end(), [](const Mp3Frame& f) {
+    return f.header.frame_bytes() == 417;
+  });
   EXPECT_GT(short_frames, 0);
   EXPECT_LT(static_cast<size_t>(short_frames), walk.frames.size());
 }

@@ -13,7 +13,8 @@
 namespace {
 
 // The moments the show changes scene (seconds on the show's clock).
-constexpr double show_cuts[] = {14.0, 25.5, 49.7, 59.4, 70.2, 85.8, 93.7, 109.6, 115.0, 120.0, 125.0, 137.0};
+constexpr double show_cuts[] = {14.0, 25.5,  49.7,  59.4,  70.2,  85.8,
+                                93.7, 109.6, 115.0, 120.0, 125.0, 137.0};
 
 const std::vector<ScoreEvent>& track_events() {
   static const std::vector<ScoreEvent> events = sequence_track();
@@ -43,9 +44,11 @@ TEST(TempoMap, EveryCutIsABeatAndTheTempoStepsAtMostTwoPercent) {
     EXPECT_EQ(section_steps(i), s[i].beats * 4) << s[i].name;
     EXPECT_EQ(section_bars(i), (s[i].beats + 3) / 4) << s[i].name;
     EXPECT_GT(s[i].beats, 0);
-    EXPECT_NEAR(section_bpm(i) / main_bpm(), 1.0, 0.025) << s[i].name << " at " << section_bpm(i) << " bpm";
+    EXPECT_NEAR(section_bpm(i) / main_bpm(), 1.0, 0.025)
+        << s[i].name << " at " << section_bpm(i) << " bpm";
     if (i > 0) {
-      EXPECT_NEAR(section_bpm(i) / section_bpm(i - 1), 1.0, 0.02) << s[i].name << " after " << s[i - 1].name;
+      EXPECT_NEAR(section_bpm(i) / section_bpm(i - 1), 1.0, 0.02)
+          << s[i].name << " after " << s[i - 1].name;
     }
   }
 }
@@ -58,9 +61,21 @@ TEST(TempoMap, ShowTimeAllowsForTheEncoderDelay) {
 }
 
 TEST(ScoreText, NotesChordsAndChordTones) {
-  struct NoteCase { const char* text; int midi; };
-  for (NoteCase c : {NoteCase{"a4", 69}, {"c5", 72}, {"c#5", 73}, {"bb3", 58}, {"e6", 88}, {"g#5", 80},
-                     {"h4", -1}, {"a", -1}, {"-", -1}, {"c#", -1}, {"a45", -1}}) {
+  struct NoteCase {
+    const char* text;
+    int midi;
+  };
+  for (NoteCase c : {NoteCase{"a4", 69},
+                     {"c5", 72},
+                     {"c#5", 73},
+                     {"bb3", 58},
+                     {"e6", 88},
+                     {"g#5", 80},
+                     {"h4", -1},
+                     {"a", -1},
+                     {"-", -1},
+                     {"c#", -1},
+                     {"a45", -1}}) {
     EXPECT_EQ(parse_note(c.text), c.midi) << c.text;
   }
   Chord am = parse_chord("Am");
@@ -75,10 +90,22 @@ TEST(ScoreText, NotesChordsAndChordTones) {
 
   // A minor with its root on A2 (45), C major on C3 (48).
   Chord c = parse_chord("C");
-  struct ToneCase { const Chord* chord; int root; const char* token; int midi; };
-  for (ToneCase t : {ToneCase{&am, 45, "1", 45}, {&am, 45, "3", 48}, {&am, 45, "5", 52}, {&am, 45, "7", 55},
-                     {&am, 45, "8", 57}, {&am, 45, "10", 60}, {&am, 45, "12", 64}, {&am, 45, "0", 33},
-                     {&c, 48, "3", 52}, {&c, 48, "10!", 64}}) {
+  struct ToneCase {
+    const Chord* chord;
+    int root;
+    const char* token;
+    int midi;
+  };
+  for (ToneCase t : {ToneCase{&am, 45, "1", 45},
+                     {&am, 45, "3", 48},
+                     {&am, 45, "5", 52},
+                     {&am, 45, "7", 55},
+                     {&am, 45, "8", 57},
+                     {&am, 45, "10", 60},
+                     {&am, 45, "12", 64},
+                     {&am, 45, "0", 33},
+                     {&c, 48, "3", 52},
+                     {&c, 48, "10!", 64}}) {
     EXPECT_EQ(chord_tone(*t.chord, t.root, t.token), t.midi) << t.token;
   }
   EXPECT_THROW(chord_tone(am, 45, "9"), std::runtime_error);
@@ -102,7 +129,8 @@ TEST(Score, EachCutIsMarkedByAHitExactlyOnItsDownbeat) {
   for (double cut : show_cuts) {
     const int64_t at = show_time_to_pcm_frame(cut);
     bool marked = std::any_of(events.begin(), events.end(), [&](const ScoreEvent& e) {
-      return e.note.start == at && (e.instrument == Instrument::crash || e.instrument == Instrument::boom);
+      return e.note.start == at &&
+             (e.instrument == Instrument::crash || e.instrument == Instrument::boom);
     });
     EXPECT_TRUE(marked) << "cut at " << cut << " s";
   }
@@ -115,8 +143,8 @@ TEST(Score, TheClosingSectionHasNoBeatAndTheOthersAfterTheIntroDo) {
     const int64_t from = show_time_to_pcm_frame(timing[i].start_s);
     const int64_t to = show_time_to_pcm_frame(section_end_s(static_cast<int>(i)));
     const auto snares = std::count_if(events.begin(), events.end(), [&](const ScoreEvent& e) {
-      return (e.instrument == Instrument::snare || e.instrument == Instrument::clap) && e.note.start >= from &&
-             e.note.start < to;
+      return (e.instrument == Instrument::snare || e.instrument == Instrument::clap) &&
+             e.note.start >= from && e.note.start < to;
     });
     if (i == 0 || i + 1 == timing.size()) {
       EXPECT_EQ(snares, 0) << timing[i].name;

@@ -8,7 +8,8 @@
 #include "synth_parts.h"
 
 TEST(Envelope, SteppedRunFollowsTheClosedForm) {
-  const Adsr shapes[] = {{0.01f, 0.2f, 0.6f, 0.3f}, {0.45f, 1.0f, 0.85f, 0.9f}, {0.002f, 0.16f, 0.0f, 0.05f}};
+  const Adsr shapes[] = {
+      {0.01f, 0.2f, 0.6f, 0.3f}, {0.45f, 1.0f, 0.85f, 0.9f}, {0.002f, 0.16f, 0.0f, 0.05f}};
   for (const Adsr& a : shapes) {
     const double gate_s = 0.8;
     AdsrRun run(a, static_cast<int64_t>(gate_s * sample_rate_hz));
@@ -53,14 +54,15 @@ TEST(Filter, LowPassKeepsTheBassAndStopsTheTreble) {
   };
   EXPECT_NEAR(level_through(50.0), 1.0, 0.02);
   EXPECT_NEAR(level_through(500.0), 0.7071, 0.03);  // -3 dB at the cutoff
-  EXPECT_LT(level_through(5000.0), 0.02);            // two octaves-and-more down 12 dB each
+  EXPECT_LT(level_through(5000.0), 0.02);           // two octaves-and-more down 12 dB each
 }
 
 TEST(voice_count, SameSeedSameSoundAndEveryVoiceMakesSound) {
-  const Instrument all[] = {Instrument::kick, Instrument::snare, Instrument::clap, Instrument::closed_hat,
-                            Instrument::open_hat, Instrument::crash, Instrument::riser, Instrument::boom,
-                            Instrument::bass, Instrument::acid, Instrument::pad, Instrument::stab,
-                            Instrument::lead, Instrument::pluck, Instrument::bell};
+  const Instrument all[] = {Instrument::kick,       Instrument::snare,    Instrument::clap,
+                            Instrument::closed_hat, Instrument::open_hat, Instrument::crash,
+                            Instrument::riser,      Instrument::boom,     Instrument::bass,
+                            Instrument::acid,       Instrument::pad,      Instrument::stab,
+                            Instrument::lead,       Instrument::pluck,    Instrument::bell};
   for (Instrument i : all) {
     NoteEvent n;
     n.length = sample_rate_hz / 4;
@@ -73,16 +75,19 @@ TEST(voice_count, SameSeedSameSoundAndEveryVoiceMakesSound) {
     double energy = 0.0, peak = 0.0, tail = 0.0;
     // The last 5 ms are faded out by force; the 10 ms before them show whether the voice itself
     // had died away by then or would have been cut off.
-    const size_t tail_from = a.frames() - sample_rate_hz * 15 / 1000, tail_to = a.frames() - sample_rate_hz * 5 / 1000;
+    const size_t tail_from = a.frames() - sample_rate_hz * 15 / 1000,
+                 tail_to = a.frames() - sample_rate_hz * 5 / 1000;
     for (size_t k = 0; k < a.frames(); ++k) {
       energy += a.left[k] * a.left[k] + a.right[k] * a.right[k];
-      const double v = std::max(std::fabs(static_cast<double>(a.left[k])), std::fabs(static_cast<double>(a.right[k])));
+      const double v = std::max(std::fabs(static_cast<double>(a.left[k])),
+                                std::fabs(static_cast<double>(a.right[k])));
       peak = std::max(peak, v);
       if (k >= tail_from && k < tail_to) tail = std::max(tail, v);
     }
     EXPECT_GT(energy, 1.0) << static_cast<int>(i);
     EXPECT_LT(peak, 1.5) << static_cast<int>(i);
-    EXPECT_LT(std::fabs(a.left.back()) + std::fabs(a.right.back()), 1e-3 * peak) << static_cast<int>(i);
+    EXPECT_LT(std::fabs(a.left.back()) + std::fabs(a.right.back()), 1e-3 * peak)
+        << static_cast<int>(i);
     if (i != Instrument::riser) {  // the riser is meant to stop dead on the next downbeat
       EXPECT_LT(tail, 0.015 * peak) << static_cast<int>(i);
     }

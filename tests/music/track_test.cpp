@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr double show_cuts[] = {14.0, 25.5, 49.7, 59.4, 70.2, 85.8, 93.7, 109.6, 115.0, 120.0, 125.0, 137.0};
+constexpr double show_cuts[] = {14.0, 25.5,  49.7,  59.4,  70.2,  85.8,
+                                93.7, 109.6, 115.0, 120.0, 125.0, 137.0};
 
 // Reading, decoding and rendering take seconds, so every test shares one copy of each.
 const std::vector<uint8_t>& asset() {
@@ -38,7 +39,8 @@ const StereoBuffer& rendered() {
 }
 
 double rms_db(const std::vector<float>& s, double from_s, double to_s) {
-  const size_t a = static_cast<size_t>(from_s * sample_rate_hz), b = static_cast<size_t>(to_s * sample_rate_hz);
+  const size_t a = static_cast<size_t>(from_s * sample_rate_hz),
+               b = static_cast<size_t>(to_s * sample_rate_hz);
   double sum = 0.0;
   for (size_t i = a; i < b; ++i) sum += static_cast<double>(s[i]) * s[i];
   return 10.0 * std::log10(std::max(sum / static_cast<double>(b - a), 1e-30));
@@ -90,7 +92,8 @@ TEST(TrackStream, CarriesNoTagsAndNoEncoderName) {
   EXPECT_NE(std::memcmp(bytes.data() + 36, "Xing", 4), 0);
   EXPECT_NE(std::memcmp(bytes.data() + 36, "Info", 4), 0);
   for (const char* text : {"LAME", "Lavc", "Lavf", "3.100"}) {
-    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), text, text + std::strlen(text)), bytes.end()) << text;
+    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), text, text + std::strlen(text)), bytes.end())
+        << text;
   }
 }
 
@@ -113,7 +116,7 @@ TEST(TrackDecode, NothingClipsAndTruePeakStaysBelowMinusOneDb) {
   EXPECT_LT(sample_peak(b), limit);
   EXPECT_LT(true_peak_estimate(b), limit);
   EXPECT_NEAR(integrated_loudness(b), -14.0, 0.15);  // what a loudness meter reads off the player
-  EXPECT_GT(sample_peak(b), db_to_gain(-6.0));  // and the track is not timid either
+  EXPECT_GT(sample_peak(b), db_to_gain(-6.0));       // and the track is not timid either
 }
 
 TEST(TrackDecode, IsTheSynthesisedTrackDelayedByTheEncoder) {
@@ -125,7 +128,8 @@ TEST(TrackDecode, IsTheSynthesisedTrackDelayedByTheEncoder) {
   // The lag that lines decoded and rendered audio up best, over a busy stretch.
   auto correlation = [&](int64_t lag) {
     double sum = 0.0;
-    for (size_t i = 30 * sample_rate_hz; i < 32 * sample_rate_hz; ++i) sum += d.left[i] * pcm.left[i - static_cast<size_t>(lag)];
+    for (size_t i = 30 * sample_rate_hz; i < 32 * sample_rate_hz; ++i)
+      sum += d.left[i] * pcm.left[i - static_cast<size_t>(lag)];
     return sum;
   };
   int64_t best = 0;
@@ -202,7 +206,8 @@ TEST(TrackShape, EachCutIsHeardOnItsDownbeat) {
     }
     std::printf("cut %6.1f s: onset at %+5.1f ms, rise x%.1f\n", cut,
                 (static_cast<double>(best_at) / sample_rate_hz - cut) * 1000.0, best_rise);
-    EXPECT_NEAR(static_cast<double>(best_at) / sample_rate_hz, cut, 0.030) << "cut at " << cut << " s";
+    EXPECT_NEAR(static_cast<double>(best_at) / sample_rate_hz, cut, 0.030)
+        << "cut at " << cut << " s";
     EXPECT_GT(best_rise, 1.6) << "cut at " << cut << " s";
   }
 }

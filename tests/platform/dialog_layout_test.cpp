@@ -20,22 +20,23 @@ TEST(DialogUnitConversion, RoundsHalfAwayFromZero) {
   };
   // x: units × base / 4, y: units × base / 8.
   const Row rows[] = {
-      {173, 6, 260, 130},  // 259.5 -> 260; 129.75 -> 130
-      {82, 13, 267, 133},  // 266.5 -> 267; 133.25 -> 133
-      {28, 13, 91, 46},    // 45.5 -> 46
-      {7, 6, 11, 5},       // 10.5 -> 11; 5.25 -> 5
-      {0, 6, 0, 0},
-      {-3, 6, -5, -2},     // -4.5 -> -5; -2.25 -> -2
-      {-4, 13, -13, -7},   // -6.5 -> -7
+      {173, 6, 260, 130},                   // 259.5 -> 260; 129.75 -> 130
+      {82, 13, 267, 133},                   // 266.5 -> 267; 133.25 -> 133
+      {28, 13, 91, 46},                     // 45.5 -> 46
+      {7, 6, 11, 5},                        // 10.5 -> 11; 5.25 -> 5
+      {0, 6, 0, 0},       {-3, 6, -5, -2},  // -4.5 -> -5; -2.25 -> -2
+      {-4, 13, -13, -7},                    // -6.5 -> -7
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(dialog_x_to_pixels(r.units, {r.base, r.base}), r.expected_x) << r.units << " " << r.base;
-    EXPECT_EQ(dialog_y_to_pixels(r.units, {r.base, r.base}), r.expected_y) << r.units << " " << r.base;
+    EXPECT_EQ(dialog_x_to_pixels(r.units, {r.base, r.base}), r.expected_x)
+        << r.units << " " << r.base;
+    EXPECT_EQ(dialog_y_to_pixels(r.units, {r.base, r.base}), r.expected_y)
+        << r.units << " " << r.base;
   }
 }
 
 TEST(DialogUnitConversion, FontSizeAndAverageWidthFollowTheWindowSystemsRules) {
-  EXPECT_EQ(font_pixel_size(8), 11);   // 10.67
+  EXPECT_EQ(font_pixel_size(8), 11);  // 10.67
   EXPECT_EQ(font_pixel_size(9), 12);
   EXPECT_EQ(font_pixel_size(10), 13);  // 13.33
   // (width / 26 + 1) / 2: the 52 letters' width averaged, rounded.
@@ -90,7 +91,8 @@ TEST(SetupDialogPlan, EveryControlAtItsPlaceWithLiberationSansUnits) {
   EXPECT_EQ(plan.widgets[8].icon_id, 101);
   // Tab stops as in the template: the buttons, the check box and the list.
   const bool tab_stops[] = {true, false, false, false, true, true, true, false, false};
-  for (size_t i = 0; i < std::size(tab_stops); ++i) EXPECT_EQ(plan.widgets[i].tab_stop, tab_stops[i]) << i;
+  for (size_t i = 0; i < std::size(tab_stops); ++i)
+    EXPECT_EQ(plan.widgets[i].tab_stop, tab_stops[i]) << i;
 }
 
 TEST(SetupDialogPlan, OtherUnitsScaleEveryControl) {
@@ -128,7 +130,7 @@ TEST(CentreOnDesktop, IntegerDivisionTruncatingTowardZero) {
       {1280, 1024, 260, 133, {510, 445}},  // 891 / 2 = 445
       {1024, 768, 261, 134, {381, 317}},   // 763 / 2 = 381
       {640, 480, 640, 480, {0, 0}},
-      {200, 100, 261, 133, {-30, -16}},    // -61 / 2 = -30, -33 / 2 = -16
+      {200, 100, 261, 133, {-30, -16}},  // -61 / 2 = -30, -33 / 2 = -16
   };
   for (const Row& r : rows) {
     EXPECT_EQ(centre_on_desktop(r.desktop_w, r.desktop_h, r.w, r.h), r.expected)

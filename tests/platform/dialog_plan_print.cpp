@@ -23,14 +23,22 @@ namespace {
 
 const char* kind_name(WidgetKind kind) {
   switch (kind) {
-    case WidgetKind::push_button: return "push_button";
-    case WidgetKind::default_push_button: return "default_push_button";
-    case WidgetKind::radio_button: return "radio_button";
-    case WidgetKind::check_box: return "check_box";
-    case WidgetKind::combo_box: return "combo_box";
-    case WidgetKind::text_label: return "text_label";
-    case WidgetKind::icon: return "icon";
-    case WidgetKind::unsupported: return "unsupported";
+    case WidgetKind::push_button:
+      return "push_button";
+    case WidgetKind::default_push_button:
+      return "default_push_button";
+    case WidgetKind::radio_button:
+      return "radio_button";
+    case WidgetKind::check_box:
+      return "check_box";
+    case WidgetKind::combo_box:
+      return "combo_box";
+    case WidgetKind::text_label:
+      return "text_label";
+    case WidgetKind::icon:
+      return "icon";
+    case WidgetKind::unsupported:
+      return "unsupported";
   }
   return "unsupported";
 }

@@ -197,9 +197,12 @@ TEST_F(SetupDialogWindowTest, MorvaneTakesTheChoicesAndEndsTheDialog) {
   EXPECT_EQ(button(*d, control_res_800x600)->value(), 0);
 
   // The loop runs until the button ends it.
-  Fl::add_timeout(0.05, [](void* dialog) {
-    static_cast<SetupDialog*>(dialog)->control_by_id(control_ok)->do_callback();
-  }, d.get());
+  Fl::add_timeout(
+      0.05,
+      [](void* dialog) {
+        static_cast<SetupDialog*>(dialog)->control_by_id(control_ok)->do_callback();
+      },
+      d.get());
   EXPECT_EQ(d->run_message_loop(), 0);
   EXPECT_EQ(recorder.music.init_calls, std::vector<int>{1});
   EXPECT_EQ(recorder.music.open_calls, 1);

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "runtime/demo_state.h"
-#include "show/frame.h"
 #include "runtime/render_resources.h"
+#include "show/frame.h"
 #include "tests/runtime/render_test_support.h"
 
 namespace {
@@ -21,10 +21,16 @@ struct View {
 
 // Axis views look straight at a face; the others at an edge, a corner or in between.
 const View views[] = {
-    {"front", 0, {0, 1, 0}},        {"back", 180, {0, 1, 0}},   {"right", 90, {0, 1, 0}},
-    {"left", -90, {0, 1, 0}},       {"top", 90, {1, 0, 0}},     {"bottom", -90, {1, 0, 0}},
-    {"edge", 45, {0, 1, 0}},        {"corner", 54.7356f, {1, -1, 0}},
-    {"far corner", 125.264f, {1, -1, 0}}, {"odd", 33, {0.3f, 0.8f, -0.5f}},
+    {"front", 0, {0, 1, 0}},
+    {"back", 180, {0, 1, 0}},
+    {"right", 90, {0, 1, 0}},
+    {"left", -90, {0, 1, 0}},
+    {"top", 90, {1, 0, 0}},
+    {"bottom", -90, {1, 0, 0}},
+    {"edge", 45, {0, 1, 0}},
+    {"corner", 54.7356f, {1, -1, 0}},
+    {"far corner", 125.264f, {1, -1, 0}},
+    {"odd", 33, {0.3f, 0.8f, -0.5f}},
 };
 
 // Saves the GL state and sets up a cleared orthographic view along -z; the
@@ -81,7 +87,9 @@ void draw_cube(const View& view, GLenum cull, bool lit) {
   reshape_view(size, size);
 }
 
-int to_pixel(double world) { return static_cast<int>((world + half_view) / (2 * half_view) * size); }
+int to_pixel(double world) {
+  return static_cast<int>((world + half_view) / (2 * half_view) * size);
+}
 
 class BevelCube : public ::testing::Test {
  protected:

@@ -17,9 +17,9 @@ TEST(Clock, ElapsedIsAnUnsignedDifferenceThatSurvivesTheWrap) {
   const ClockCase cases[] = {
       {0, 0, 0},
       {1000, 4000, 3000},
-      {0xFFFFFF00u, 0x00000100u, 0x200u},   // timer wrapped after the start
+      {0xFFFFFF00u, 0x00000100u, 0x200u},  // timer wrapped after the start
       {0xFFFFFFFFu, 0xFFFFFFFFu, 0},
-      {5, 4, 0xFFFFFFFFu},                  // one millisecond "before" the start
+      {5, 4, 0xFFFFFFFFu},  // one millisecond "before" the start
   };
   for (const ClockCase& c : cases) {
     demo.start_time_ms = c.start_ms;

@@ -68,7 +68,8 @@ TEST(MovingAxis, ScenesTurnSmoothlyThroughAVanishingAxis) {
   const auto changed = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     int n = 0;
     for (size_t i = 0; i < a.size(); i += 4) {
-      n += std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 48;
+      n += std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) >
+           48;
     }
     return n;
   };

@@ -19,9 +19,14 @@ struct ScrollCase {
 };
 
 const ScrollCase scroll_cases[] = {
-    {0, 0.0f},          {256, 0.5f},       {512, 1.0f},
-    {1000, 1000.0f / 512.0f},               {33279, static_cast<float>(33279.0 / 512.0)},
-    {33280, 65.0f},     {33281, 65.0f},    {600000, 65.0f},
+    {0, 0.0f},
+    {256, 0.5f},
+    {512, 1.0f},
+    {1000, 1000.0f / 512.0f},
+    {33279, static_cast<float>(33279.0 / 512.0)},
+    {33280, 65.0f},
+    {33281, 65.0f},
+    {600000, 65.0f},
 };
 
 TEST(ClosingCredits, ScrollRunsFromTheActivationFrameAndRestsAt65) {
@@ -227,10 +232,12 @@ TEST(ClosingCreditsSpin, StepsStayEvenAfterAHundredHours) {
       const RaySpin a = closing_credits_ray_spin(t0);
       const RaySpin b = closing_credits_ray_spin(t1);
       for (const auto& axis : axes) {
-        SCOPED_TRACE(testing::Message() << "axis " << axis.axis << ", " << start_ms << " ms + frame " << frame);
+        SCOPED_TRACE(testing::Message()
+                     << "axis " << axis.axis << ", " << start_ms << " ms + frame " << frame);
         EXPECT_GE(a.*axis.angle, 0.0f);
         EXPECT_LT(a.*axis.angle, 360.0f);
-        const double step = std::fmod(static_cast<double>(b.*axis.angle) - a.*axis.angle + 360.0, 360.0);
+        const double step =
+            std::fmod(static_cast<double>(b.*axis.angle) - a.*axis.angle + 360.0, 360.0);
         EXPECT_NEAR(step, axis.rate * (t1 - t0), 1e-3);
       }
     }

@@ -40,7 +40,8 @@ TEST(CubeCreatures, ActivationResetsAllThirteenToTheRestPose) {
         const int axis = m / 2;
         const float sign = (m % 2 == 0) ? 1.0f : -1.0f;
         for (int a = 0; a < 3; ++a) {
-          EXPECT_EQ(s.rest[a], a == axis ? sign * distance : 0.0f) << "creature " << i << " segment " << 6 * k + m;
+          EXPECT_EQ(s.rest[a], a == axis ? sign * distance : 0.0f)
+              << "creature " << i << " segment " << 6 * k + m;
           EXPECT_EQ(s.angle[a], 0.0f) << "arms straight on the first frame";
         }
         EXPECT_EQ(s.scale, ring_scale);
@@ -183,7 +184,8 @@ TEST(CubeCreatures, CentreCreatureAtTheMiddleAndSmallOnesThreeUnitsOut) {
           },
           0, 0, 0);
       EXPECT_NEAR(std::hypot(placed[12], placed[13], placed[14] + 6.0), 3.0, 1e-5);
-      if (w.depth < centre.depth && std::hypot(w.x - centre.x, w.y - centre.y) < 90) centre_covered = true;
+      if (w.depth < centre.depth && std::hypot(w.x - centre.x, w.y - centre.y) < 90)
+        centre_covered = true;
       if (w.inside() && w.depth < nearest.depth) nearest = w;
     }
     // The nearest small creature shows its own colour at its body's centre.

@@ -43,13 +43,15 @@ TEST_F(CubeStar, StarAndThreeRingsOfExactly100Cubes) {
     for (int k = 0; k < 3; ++k) EXPECT_LT(length(trace.cubes[k].centre - Vec3{0, 0, -10}), 1e-3);
 
     const double t = time_angle_at(ms);
-    const double sines[6] = {static_cast<float>(std::sin(0.3 * t)), static_cast<float>(std::sin(0.5 * t)),
-                             static_cast<float>(std::sin(0.7 * t)), static_cast<float>(std::sin(0.9 * t)),
-                             static_cast<float>(std::sin(t)),       static_cast<float>(std::sin(1.1 * t))};
+    const double sines[6] = {
+        static_cast<float>(std::sin(0.3 * t)), static_cast<float>(std::sin(0.5 * t)),
+        static_cast<float>(std::sin(0.7 * t)), static_cast<float>(std::sin(0.9 * t)),
+        static_cast<float>(std::sin(t)),       static_cast<float>(std::sin(1.1 * t))};
     const std::vector<float> angles = ring_angles();
     for (int ring = 0; ring < 3; ++ring) {
       const RingShape& shape = ring_shapes[ring];
-      const Vec3 axis{sines[shape.plane_axis[0]], sines[shape.plane_axis[1]], sines[shape.plane_axis[2]]};
+      const Vec3 axis{sines[shape.plane_axis[0]], sines[shape.plane_axis[1]],
+                      sines[shape.plane_axis[2]]};
       for (int k = 0; k < 100; ++k) {
         const CubeMark& cube = trace.cubes[3 + ring * 100 + k];
         const float red_minus_green = cube.colour[0] - cube.colour[1];
@@ -152,9 +154,11 @@ TEST_F(CubeStar, RingsGlowAdditivelyOverTheStarAndHideBehindIt) {
       for (int x = 0; x < frame_width; ++x) {
         const int i = y * frame_width + x;
         const double z_with = depth_with[i], z_without = eye_depth(x, y);
-        for (int c = 0; c < 3; ++c) ASSERT_GE(with_rings[i * 4 + c], without[i * 4 + c]) << x << "," << y;
+        for (int c = 0; c < 3; ++c)
+          ASSERT_GE(with_rings[i * 4 + c], without[i * 4 + c]) << x << "," << y;
         if (std::fabs(z_with - z_without) < 1e-6) {
-          for (int c = 0; c < 3; ++c) ASSERT_EQ(with_rings[i * 4 + c], without[i * 4 + c]) << x << "," << y;
+          for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(with_rings[i * 4 + c], without[i * 4 + c]) << x << "," << y;
           ++untouched;
         } else if (z_without > -11.8 && z_without < -8.2 && without[i * 4 + 2] < 200) {
           // A ring cube in front of the star.

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "assets/asset_lookup.h"
-#include "runtime/demo_state.h"
 #include "platform/offscreen/offscreen_host.h"
+#include "runtime/demo_state.h"
 #include "scenes/cube_tunnel.h"
 #include "tests/scenes/scene_probe.h"
 
@@ -24,7 +24,9 @@ class CubeTunnel : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(open_host()); }
 };
 
-Vec3 tunnel_axis(double t) { return {0.5 + 0.4 * std::sin(0.2 * t), 0.4 + 0.3 * std::cos(0.54 * t), 0.0}; }
+Vec3 tunnel_axis(double t) {
+  return {0.5 + 0.4 * std::sin(0.2 * t), 0.4 + 0.3 * std::cos(0.54 * t), 0.0};
+}
 
 Vec3 ring_cube_centre(double t, int r, int c) {
   const double phi = c * std::numbers::pi / 4.0 - r / 4.0;
@@ -56,7 +58,8 @@ TEST_F(CubeTunnel, RingsAndCrossSitWhereTheirTransformsPutThem) {
       EXPECT_NEAR(centroid.y, 0.0, 2e-3) << "ring " << r;
       EXPECT_NEAR(centroid.z, 5.0 - r - 7.0 * std::sin(0.3 * t), 2e-3) << "ring " << r;
     }
-    for (int k = 0; k < 4; ++k) EXPECT_LT(length(trace.cubes[184 + k].centre - Vec3{0, 0, -5}), 1e-3);
+    for (int k = 0; k < 4; ++k)
+      EXPECT_LT(length(trace.cubes[184 + k].centre - Vec3{0, 0, -5}), 1e-3);
   }
 }
 
@@ -98,7 +101,8 @@ TEST_F(CubeTunnel, TunnelLooksTheSameTurnedAQuarterAboutItsAxis) {
         const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
         const double radius = std::hypot(dx, dy);
         if (radius < inner || radius > outer) continue;
-        const int tx = static_cast<int>(std::floor(cx - dy)), ty = static_cast<int>(std::floor(cy + dx));
+        const int tx = static_cast<int>(std::floor(cx - dy)),
+                  ty = static_cast<int>(std::floor(cy + dx));
         ++compared;
         if (std::fabs(eye_depth(x, y) - eye_depth(tx, ty)) > 0.05) ++differing;
       }

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/demo_state.h"
 #include "platform/offscreen/offscreen_host.h"
+#include "runtime/demo_state.h"
+#include "runtime/render_resources.h"
 #include "scenes/cube_star.h"
 #include "scenes/cube_tunnel.h"
-#include "runtime/render_resources.h"
 #include "scenes/fractal_morph.h"
 #include "scenes/plasma_tunnel.h"
 #include "scenes/waving_sheet.h"
@@ -31,18 +31,46 @@ struct SceneCase {
   float light1_position[4];  // activation: light 1, eye space
   float light1_diffuse[4];
   float light1_specular[4];
-  float depth_of_view;       // z of the translation the frame ends with
+  float depth_of_view;  // z of the translation the frame ends with
 };
 
 const SceneCase scene_cases[] = {
-    {"waving sheet", waving_sheet_draw, 6000, 0, {0.3f, 0.3f, 0.4f, 0.5f}, {2, 2, 7, 1},
-     {0.5f, 0.5f, 0.5f, 1}, {1, 1, 1, 1}, -5},
-    {"fractal morph", fractal_morph_draw, 20000, 14000, {0.5f, 0.5f, 0.7f, 0.5f}, {4, 4, 7, 1},
-     {0.7f, 0.7f, 0.7f, 1}, {0.4f, 0.4f, 0.4f, 1}, -5},
-    {"cube tunnel", cube_tunnel_draw, 30000, 25500, {0, 0, 0, 0.5f}, {5, 2, 7, 1},
-     {0.5f, 0.5f, 0.5f, 1}, {0.7f, 0.7f, 0.7f, 1}, -5},
-    {"cube star", cube_star_draw, 55000, 49700, {0.3f, 0.3f, 0.4f, 0.5f}, {4, 4, 7, 1},
-     {0.7f, 0.7f, 0.7f, 1}, {0.7f, 0.7f, 0.7f, 1}, -10},
+    {"waving sheet",
+     waving_sheet_draw,
+     6000,
+     0,
+     {0.3f, 0.3f, 0.4f, 0.5f},
+     {2, 2, 7, 1},
+     {0.5f, 0.5f, 0.5f, 1},
+     {1, 1, 1, 1},
+     -5},
+    {"fractal morph",
+     fractal_morph_draw,
+     20000,
+     14000,
+     {0.5f, 0.5f, 0.7f, 0.5f},
+     {4, 4, 7, 1},
+     {0.7f, 0.7f, 0.7f, 1},
+     {0.4f, 0.4f, 0.4f, 1},
+     -5},
+    {"cube tunnel",
+     cube_tunnel_draw,
+     30000,
+     25500,
+     {0, 0, 0, 0.5f},
+     {5, 2, 7, 1},
+     {0.5f, 0.5f, 0.5f, 1},
+     {0.7f, 0.7f, 0.7f, 1},
+     -5},
+    {"cube star",
+     cube_star_draw,
+     55000,
+     49700,
+     {0.3f, 0.3f, 0.4f, 0.5f},
+     {4, 4, 7, 1},
+     {0.7f, 0.7f, 0.7f, 1},
+     {0.7f, 0.7f, 0.7f, 1},
+     -10},
 };
 
 void PrintTo(const SceneCase& s, std::ostream* os) { *os << s.name; }
@@ -103,10 +131,11 @@ TEST_P(SceneFrame, LeavesTheAgreedStateBehind) {
   activate_scene(s.draw, s.hold_ms);
   draw_scene(s.draw, s.hold_ms + 40, 0.25f);
 
-  const GLenum on[] = {GL_LIGHTING, GL_LIGHT1, GL_CULL_FACE, GL_COLOR_MATERIAL, GL_DEPTH_TEST, GL_NORMALIZE};
+  const GLenum on[] = {GL_LIGHTING,       GL_LIGHT1,     GL_CULL_FACE,
+                       GL_COLOR_MATERIAL, GL_DEPTH_TEST, GL_NORMALIZE};
   for (GLenum cap : on) EXPECT_TRUE(glIsEnabled(cap)) << "capability 0x" << std::hex << cap;
-  const GLenum off[] = {GL_BLEND,         GL_TEXTURE_2D,    GL_LIGHT2,      GL_LIGHT0,
-                        GL_MAP2_VERTEX_3, GL_MAP2_COLOR_4,  GL_AUTO_NORMAL, GL_ALPHA_TEST};
+  const GLenum off[] = {GL_BLEND,         GL_TEXTURE_2D,   GL_LIGHT2,      GL_LIGHT0,
+                        GL_MAP2_VERTEX_3, GL_MAP2_COLOR_4, GL_AUTO_NORMAL, GL_ALPHA_TEST};
   for (GLenum cap : off) EXPECT_FALSE(glIsEnabled(cap)) << "capability 0x" << std::hex << cap;
 
   GLint source = 0, destination = 0;
@@ -174,9 +203,12 @@ struct Showing {
 };
 
 const Showing showings[] = {
-    {"walking figure", scene_walking_figure, 85800, 88000},   {"walking figure again", scene_walking_figure, 125000, 130000},
-    {"cube creatures", scene_cube_creatures, 93700, 96000},   {"cube creatures again", scene_cube_creatures, 115000, 117000},
-    {"plasma tunnel", scene_plasma_tunnel, 109600, 112000},  {"plasma tunnel again", scene_plasma_tunnel, 120000, 123000},
+    {"walking figure", scene_walking_figure, 85800, 88000},
+    {"walking figure again", scene_walking_figure, 125000, 130000},
+    {"cube creatures", scene_cube_creatures, 93700, 96000},
+    {"cube creatures again", scene_cube_creatures, 115000, 117000},
+    {"plasma tunnel", scene_plasma_tunnel, 109600, 112000},
+    {"plasma tunnel again", scene_plasma_tunnel, 120000, 123000},
     {"closing credits", scene_closing_credits, 137000, 160000},
 };
 
@@ -248,7 +280,8 @@ TEST(LastScenesGlState, EveryFrameLeavesTheSameGlState) {
     SCOPED_TRACE(s.name);
     render_activation_at(s.hold_ms);
     offscreen_render_at(s.hold_ms + 20);
-    for (GLenum on : {GL_LIGHTING, GL_LIGHT1, GL_CULL_FACE, GL_COLOR_MATERIAL, GL_DEPTH_TEST, GL_NORMALIZE}) {
+    for (GLenum on :
+         {GL_LIGHTING, GL_LIGHT1, GL_CULL_FACE, GL_COLOR_MATERIAL, GL_DEPTH_TEST, GL_NORMALIZE}) {
       EXPECT_TRUE(glIsEnabled(on)) << "capability 0x" << std::hex << on;
     }
     for (GLenum off : {GL_TEXTURE_2D, GL_BLEND, GL_LIGHT0}) {
@@ -265,7 +298,8 @@ TEST(LastScenesGlState, EveryFrameLeavesTheSameGlState) {
     EXPECT_EQ(stack_depth, 1) << "every push is popped";
     GLfloat modelview[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(modelview[i], (i % 5 == 0) ? 1.0f : 0.0f) << "entry " << i;
+    for (int i = 0; i < 12; ++i)
+      EXPECT_EQ(modelview[i], (i % 5 == 0) ? 1.0f : 0.0f) << "entry " << i;
     EXPECT_EQ(modelview[12], 0.0f);
     EXPECT_EQ(modelview[13], 0.0f);
     EXPECT_EQ(modelview[14], static_cast<float>(s.modelview_z));

@@ -93,15 +93,19 @@ struct MorphCase {
 // (At e = 0 itself the clock is a multiple of 5 pi and the cloud's turning axis
 // vanishes, so the cycle's first case is taken a millisecond later.)
 const MorphCase morph_cases[] = {
-    {1, 1.0},       {750, (1 + std::cos(std::numbers::pi / 4)) / 2}, {1500, 0.5}, {3000, 0.0},
-    {4999, 0.0},    {5000, 0.0}, {6500, 0.5}, {7999, 1.0}, {8000, 1.0}, {9999, 1.0},
+    {1, 1.0},    {750, (1 + std::cos(std::numbers::pi / 4)) / 2},
+    {1500, 0.5}, {3000, 0.0},
+    {4999, 0.0}, {5000, 0.0},
+    {6500, 0.5}, {7999, 1.0},
+    {8000, 1.0}, {9999, 1.0},
 };
 
 // Every cube sits where the turning cloud puts the weighted mix of its two
 // points, 5 units in front of the eye.
 TEST_F(FractalMorph, CubesFollowTheMorphAndTheTurn) {
   const MorphPoint* points = fractal_morph_points();
-  constexpr uint32_t cycles = 30000;  // a clock far from the show's own: the morph runs on the clock
+  constexpr uint32_t cycles =
+      30000;  // a clock far from the show's own: the morph runs on the clock
   activate_scene(fractal_morph_draw, cycles);
   for (const MorphCase& c : morph_cases) {
     SCOPED_TRACE(c.e);
@@ -126,8 +130,8 @@ TEST_F(FractalMorph, CubesFollowTheMorphAndTheTurn) {
 TEST_F(FractalMorph, HeldShapesHaveTheirExtentsOnScreen) {
   struct Held {
     uint32_t ms;
-    int flat_axis;           // 2: z (spiral), 0: x (curl)
-    double lo[3], hi[3];     // extents of the other two axes
+    int flat_axis;        // 2: z (spiral), 0: x (curl)
+    double lo[3], hi[3];  // extents of the other two axes
   };
   const Held held[] = {
       {18500, 2, {-2.76, -1.80, 0}, {2.66, 1.63, 0}},  // spiral, in the show's own showing
@@ -196,7 +200,8 @@ TEST_F(FractalMorph, SpritesGlowAdditivelyBehindTheCloud) {
   int centres_checked = 0;
   for (int i = 0; i < 127; ++i) {
     const double k = i * 0.039215688f;
-    const Vec3 centre{2.0 * std::sin(k + 13.1 * std::sin(k) + 0.3 * t), 3.0 * std::sin(3.3 * k + 0.2 * t),
+    const Vec3 centre{2.0 * std::sin(k + 13.1 * std::sin(k) + 0.3 * t),
+                      3.0 * std::sin(3.3 * k + 0.2 * t),
                       4.0 * std::sin(12.3 * k + std::sin(5.2 * k) + 0.5 * t) - 5.0};
     if (centre.z > -0.2) continue;  // beside or behind the eye
     const WindowPoint w = project_eye(centre);

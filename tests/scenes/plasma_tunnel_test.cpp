@@ -42,7 +42,8 @@ int pattern_byte(double t, int i, int j) {
   const float c7 = static_cast<float>(std::cos(0.7 * t));
   const float d = static_cast<float>(c7 + 2.0);
   const double a = std::sin(i * 0.3183098861837907 + s1);
-  const double v = 128.0 + 63.0 * (std::cos(j + static_cast<double>(s1)) * std::sin(j + i / static_cast<double>(d)) +
+  const double v = 128.0 + 63.0 * (std::cos(j + static_cast<double>(s1)) *
+                                       std::sin(j + i / static_cast<double>(d)) +
                                    a * std::sin(j * 0.3183098861837907 + c7));
   return static_cast<int>(v);
 }
@@ -85,7 +86,8 @@ TEST(PlasmaTunnel, FunnelFillsTheWholeView) {
     SCOPED_TRACE(ms);
     render_activation_at(ms);
     // Rim outside the view and every triangle front-facing: no clear colour shows.
-    const int corners[][2] = {{1, 1}, {frame_width - 2, 1}, {1, frame_height - 2}, {frame_width - 2, frame_height - 2}};
+    const int corners[][2] = {
+        {1, 1}, {frame_width - 2, 1}, {1, frame_height - 2}, {frame_width - 2, frame_height - 2}};
     for (const auto& c : corners) {
       const Rgb p = pixel(c[0], c[1]);
       EXPECT_GT(p.r + p.g + p.b, 30) << c[0] << "," << c[1];
@@ -97,8 +99,8 @@ TEST(PlasmaTunnel, FunnelFillsTheWholeView) {
 // wandering axis.
 void place_lattice(double t) {
   glTranslatef(0.0f, 0.0f, -5.0f);
-  glRotatef(180.0f, static_cast<float>(std::cos(0.2 * t + 0.4)), static_cast<float>(std::sin(0.7 * t + 0.5)),
-            static_cast<float>(std::sin(0.5 * t)));
+  glRotatef(180.0f, static_cast<float>(std::cos(0.2 * t + 0.4)),
+            static_cast<float>(std::sin(0.7 * t + 0.5)), static_cast<float>(std::sin(0.5 * t)));
 }
 
 // Lighting adds the same white highlight to every channel, so the channels'

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "runtime/demo_state.h"
-#include "show/frame.h"
 #include "platform/offscreen/offscreen_host.h"
+#include "runtime/demo_state.h"
 #include "runtime/render_resources.h"
+#include "show/frame.h"
 
 namespace {
 
@@ -84,7 +84,9 @@ double eye_depth(int x, int y) {
   return 2.0 * far_plane * near_plane / (ndc * (far_plane - near_plane) - (far_plane + near_plane));
 }
 
-bool nothing_drawn_at(int x, int y) { return depth_buffer[static_cast<size_t>(y) * frame_width + x] == 1.0f; }
+bool nothing_drawn_at(int x, int y) {
+  return depth_buffer[static_cast<size_t>(y) * frame_width + x] == 1.0f;
+}
 
 Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -142,8 +144,8 @@ FrameTrace trace_frame(SceneDraw draw, uint32_t ms, float fade) {
 
   // Window coordinates back to eye space under the orthographic projection.
   const auto eye_of = [](const GLfloat* v) {
-    return Vec3{(v[0] / frame_width * 2.0 - 1.0) * trace_reach, (v[1] / frame_height * 2.0 - 1.0) * trace_reach,
-                (1.0 - 2.0 * v[2]) * trace_reach};
+    return Vec3{(v[0] / frame_width * 2.0 - 1.0) * trace_reach,
+                (v[1] / frame_height * 2.0 - 1.0) * trace_reach, (1.0 - 2.0 * v[2]) * trace_reach};
   };
   constexpr int vertex_floats = 7;  // x, y, z, r, g, b, a
   FrameTrace trace{{}, 0, {}};

@@ -40,14 +40,16 @@ int main(int argc, char** argv) {
     const SceneId scene = timeline[row].scene;
     if (only >= 0 && scene != only) continue;
     const uint32_t start = timeline[row].start_ms;
-    const uint32_t end = row + 3 < timeline_rows ? timeline[row + 3].start_ms : start + last_showing_ms;
+    const uint32_t end =
+        row + 3 < timeline_rows ? timeline[row + 3].start_ms : start + last_showing_ms;
     demo.current_scene = -1;  // as though the show had just switched to it
     int written = 0;
     for (uint32_t ms = start; ms < end; ms += frame_ms) {
       offscreen_render_at(ms);
       // Five moments: just after the start, a quarter, half and three quarters
       // in, and just before the end.
-      const uint32_t due = start + (end - start - 2 * frame_ms) * static_cast<uint32_t>(written) / 4 + frame_ms;
+      const uint32_t due =
+          start + (end - start - 2 * frame_ms) * static_cast<uint32_t>(written) / 4 + frame_ms;
       if (written > 4 || ms < due) continue;
       const std::string path = folder + "/" + scene_name(scene) + "_" + std::to_string(ms) + ".png";
       if (!offscreen_write_png(path.c_str())) {

@@ -57,7 +57,8 @@ void expect_stream_is(const ForetoldStream& expected) {
     const StarParticle& a = stars[n];
     const StarParticle& e = expected.stars[n];
     if (a.x != e.x || a.y != e.y || a.z != e.z || a.vx != e.vx || a.vy != e.vy || a.vz != e.vz) {
-      if (++mismatches <= 3) ADD_FAILURE() << "particle " << n << " z " << a.z << " expected " << e.z;
+      if (++mismatches <= 3)
+        ADD_FAILURE() << "particle " << n << " z " << a.z << " expected " << e.z;
     }
   }
   EXPECT_EQ(mismatches, 0);

@@ -11,12 +11,9 @@ namespace {
 
 // The title as it reads on screen, column 0 on the left.
 const char* const title_picture[7] = {
-    "................................",
-    "...#.#..#..##..#.#..#...#..###..",
-    "...###.#.#.#.#.#.#.#.#.#.#.#....",
-    "...#.#.#.#.##..#.#.###.#.#.##...",
-    "...#.#.#.#.#.#.#.#.#.#.#.#.#....",
-    "...#.#..#..#.#..#..#.#.#.#.###..",
+    "................................", "...#.#..#..##..#.#..#...#..###..",
+    "...###.#.#.#.#.#.#.#.#.#.#.#....", "...#.#.#.#.##..#.#.###.#.#.##...",
+    "...#.#.#.#.#.#.#.#.#.#.#.#.#....", "...#.#..#..#.#..#..#.#.#.#.###..",
     "................................",
 };
 
@@ -44,7 +41,8 @@ struct Grid {
 };
 
 float scatter_phase(uint32_t local_ms) {
-  return local_ms < 2000 ? -1.0f : static_cast<float>((local_ms * 0.001 - 2.0) * 1.2566370614359172);
+  return local_ms < 2000 ? -1.0f
+                         : static_cast<float>((local_ms * 0.001 - 2.0) * 1.2566370614359172);
 }
 
 // Where cube (row r, column i) must sit, in eye space, at local time `local_ms`.
@@ -100,7 +98,8 @@ TEST_F(WavingSheet, WallRestsOnItsGrid) {
     for (int r = 0; r < 7; ++r) {
       for (int i = 0; i < 32; ++i) {
         const Vec3 c = trace.cubes[r * 32 + i].centre;
-        ASSERT_LT(length(c - Vec3{grid.x[i], grid.y[r], -5.0}), 2e-3) << "row " << r << " column " << i;
+        ASSERT_LT(length(c - Vec3{grid.x[i], grid.y[r], -5.0}), 2e-3)
+            << "row " << r << " column " << i;
       }
     }
   }
@@ -120,7 +119,8 @@ TEST_F(WavingSheet, LettersSwayTogetherWhileTheBackgroundScatters) {
         const Vec3 c = trace.cubes[r * 32 + i].centre;
         const Vec3 expected = expected_cube_centre(grid, r, i, local);
         ASSERT_LT(length(c - expected), 3e-3) << "row " << r << " column " << i;
-        if (is_letter(r, i) && std::fabs(c.y - grid.y[r]) < 1e-4 && std::fabs(c.z + 5.0) < 1e-4) ++swaying;
+        if (is_letter(r, i) && std::fabs(c.y - grid.y[r]) < 1e-4 && std::fabs(c.z + 5.0) < 1e-4)
+          ++swaying;
       }
     }
     EXPECT_EQ(swaying, 67);
@@ -133,7 +133,8 @@ TEST_F(WavingSheet, LettersSwayTogetherWhileTheBackgroundScatters) {
     for (int i = 0; i < 32; ++i) {
       if (is_letter(r, i)) continue;
       const Vec3 home{grid.x[i], grid.y[r], -5.0};
-      nearest_background = std::fmin(nearest_background, length(trace.cubes[r * 32 + i].centre - home));
+      nearest_background =
+          std::fmin(nearest_background, length(trace.cubes[r * 32 + i].centre - home));
     }
   }
   EXPECT_GT(nearest_background, 1.69);  // every background cube is at least 1.7 away from home
@@ -169,7 +170,8 @@ Vec3 sheet_point(double t, double u, double v) {
 double sheet_nearest_z(double t) {
   double nearest = -1e9;
   for (int i = 0; i <= 20; ++i) {
-    for (int j = 0; j <= 20; ++j) nearest = std::fmax(nearest, sheet_point(t, i / 20.0, j / 20.0).z - 12.0);
+    for (int j = 0; j <= 20; ++j)
+      nearest = std::fmax(nearest, sheet_point(t, i / 20.0, j / 20.0).z - 12.0);
   }
   return nearest;
 }
@@ -232,7 +234,8 @@ TEST_F(WavingSheet, SheetFollowsItsPatchAndColourCorners) {
       double u, v;
       int strongest, weakest;  // channel indices 0 r, 1 g, 2 b
     };
-    const Corner corners[] = {{0.3, 0.3, -1, 1}, {0.7, 0.3, 2, -1}, {0.3, 0.7, 0, -1}, {0.7, 0.7, 1, -1}};
+    const Corner corners[] = {
+        {0.3, 0.3, -1, 1}, {0.7, 0.3, 2, -1}, {0.3, 0.7, 0, -1}, {0.7, 0.7, 1, -1}};
     for (const Corner& c : corners) {
       const WindowPoint w = project_eye(sheet_point(t, c.u, c.v) + Vec3{0, 0, -12});
       if (!w.inside() || eye_depth(w.px(), w.py()) > -5.3) continue;

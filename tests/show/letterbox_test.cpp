@@ -5,17 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "runtime/demo_state.h"
 #include "platform/offscreen/offscreen_host.h"
+#include "runtime/demo_state.h"
 
 namespace {
 
-void* osmesa_lookup(const char* name) { return reinterpret_cast<void*>(OSMesaGetProcAddress(name)); }
+void* osmesa_lookup(const char* name) {
+  return reinterpret_cast<void*>(OSMesaGetProcAddress(name));
+}
 void* no_lookup(const char*) { return nullptr; }
 
 struct RectCase {
@@ -42,7 +44,8 @@ const RectCase rect_cases[] = {
 TEST(LetterboxRect, KeepsTheFramesShapeCentredOnTheScreen) {
   for (const RectCase& c : rect_cases) {
     const LetterboxRect r = letterbox_rect(c.frame_w, c.frame_h, c.screen_w, c.screen_h);
-    SCOPED_TRACE(testing::Message() << c.frame_w << "x" << c.frame_h << " on " << c.screen_w << "x" << c.screen_h);
+    SCOPED_TRACE(testing::Message()
+                 << c.frame_w << "x" << c.frame_h << " on " << c.screen_w << "x" << c.screen_h);
     EXPECT_EQ(r.x, c.expected.x);
     EXPECT_EQ(r.y, c.expected.y);
     EXPECT_EQ(r.width, c.expected.width);
@@ -76,7 +79,9 @@ std::vector<std::vector<uint8_t>> render_moments(bool through_letterbox) {
 
 class LetterboxFrame : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(offscreen_open(frame_w, frame_h)) << "no offscreen OpenGL context"; }
+  void SetUp() override {
+    ASSERT_TRUE(offscreen_open(frame_w, frame_h)) << "no offscreen OpenGL context";
+  }
   void TearDown() override {
     letterbox_close();
     offscreen_resize(frame_w, frame_h);

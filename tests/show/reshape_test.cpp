@@ -18,8 +18,11 @@ struct ReshapeCase {
 TEST(ReshapeView, SixtyThreeDegreesVerticalAndTheWindowsAspect) {
   open_offscreen(64, 64);
   const ReshapeCase cases[] = {
-      {640, 480, 640.0 / 480.0}, {800, 600, 800.0 / 600.0}, {1024, 768, 1024.0 / 768.0},
-      {1280, 300, 1280.0 / 300.0}, {1, 1, 1.0},
+      {640, 480, 640.0 / 480.0},
+      {800, 600, 800.0 / 600.0},
+      {1024, 768, 1024.0 / 768.0},
+      {1280, 300, 1280.0 / 300.0},
+      {1, 1, 1.0},
       {640, 0, 640.0},  // a minimised window: height counts as 1, no division by zero
   };
   const double f = 1.0 / std::tan(63.0 / 2.0 * M_PI / 180.0);

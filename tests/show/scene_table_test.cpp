@@ -37,7 +37,7 @@ TEST(SceneTable, TheNumbersAreTheShowsOwn) {
     const char* name;
     int32_t id;
   } expected[] = {
-      {"plasma_tunnel", 0}, {"cube_star", 1},    {"fractal_morph", 2},   {"cube_creatures", 3},
+      {"plasma_tunnel", 0},  {"cube_star", 1},    {"fractal_morph", 2},   {"cube_creatures", 3},
       {"walking_figure", 4}, {"waving_sheet", 5}, {"closing_credits", 6}, {"cube_tunnel", 7},
   };
   for (const auto& e : expected) EXPECT_EQ(scene_by_name(e.name), e.id) << e.name;

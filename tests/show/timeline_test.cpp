@@ -64,9 +64,17 @@ TEST(Timeline, FadeStaysInsideItsRangeOverEveryRow) {
     for (uint32_t t = timeline[row].start_ms; t < timeline[row + 1].start_ms; t += 7) {
       const float f = timeline_fade(row, t);
       switch (timeline[row].phase) {
-        case phase_fade_in: EXPECT_GT(f, 0.0f); EXPECT_LE(f, 1.0f); break;
-        case phase_hold: EXPECT_EQ(f, 0.0f); break;
-        case phase_fade_out: EXPECT_GE(f, 0.0f); EXPECT_LT(f, 1.0f); break;
+        case phase_fade_in:
+          EXPECT_GT(f, 0.0f);
+          EXPECT_LE(f, 1.0f);
+          break;
+        case phase_hold:
+          EXPECT_EQ(f, 0.0f);
+          break;
+        case phase_fade_out:
+          EXPECT_GE(f, 0.0f);
+          EXPECT_LT(f, 1.0f);
+          break;
       }
     }
   }

@@ -37,13 +37,16 @@ FakeOutput fakes[2];
 template <int n>
 struct Fake {
   static bool available() { return fakes[n].available; }
-  static int device_count() { return fakes[n].starts ? static_cast<int>(fakes[n].devices.size()) : -1; }
-  static const char* device_name(int i) {
-    return i >= 0 && i < static_cast<int>(fakes[n].devices.size()) ? fakes[n].devices[static_cast<size_t>(i)].c_str()
-                                                                  : nullptr;
+  static int device_count() {
+    return fakes[n].starts ? static_cast<int>(fakes[n].devices.size()) : -1;
   }
-  static SoundError open(int device, uint32_t rate, uint32_t period, SoundMixFunction mix, void* user,
-                         uint32_t* obtained) {
+  static const char* device_name(int i) {
+    return i >= 0 && i < static_cast<int>(fakes[n].devices.size())
+               ? fakes[n].devices[static_cast<size_t>(i)].c_str()
+               : nullptr;
+  }
+  static SoundError open(int device, uint32_t rate, uint32_t period, SoundMixFunction mix,
+                         void* user, uint32_t* obtained) {
     if (!fakes[n].starts) return SoundError::no_audio_driver;
     fakes[n].open = true;
     fakes[n].opened_device = device;
@@ -64,10 +67,10 @@ struct Fake {
 };
 
 const SoundOutput fake_outputs[2] = {
-    {"fake0", Fake<0>::available, Fake<0>::device_count, Fake<0>::device_name, Fake<0>::open, Fake<0>::frames_heard,
-     Fake<0>::close, Fake<0>::release},
-    {"fake1", Fake<1>::available, Fake<1>::device_count, Fake<1>::device_name, Fake<1>::open, Fake<1>::frames_heard,
-     Fake<1>::close, Fake<1>::release},
+    {"fake0", Fake<0>::available, Fake<0>::device_count, Fake<0>::device_name, Fake<0>::open,
+     Fake<0>::frames_heard, Fake<0>::close, Fake<0>::release},
+    {"fake1", Fake<1>::available, Fake<1>::device_count, Fake<1>::device_name, Fake<1>::open,
+     Fake<1>::frames_heard, Fake<1>::close, Fake<1>::release},
 };
 
 // Pulls `frames` from the open fake's mix as its device would; returns them.
@@ -87,7 +90,9 @@ class SoundCore : public ::testing::Test {
     sound_set_driver(sound_default_driver);
   }
   void TearDown() override { sound_close(); }
-  const std::vector<unsigned char>& tone(const ToneSpec& wanted) { return tones_.emplace_back(encode_tone_mp3(wanted)); }
+  const std::vector<unsigned char>& tone(const ToneSpec& wanted) {
+    return tones_.emplace_back(encode_tone_mp3(wanted));
+  }
 
  private:
   std::list<std::vector<unsigned char>> tones_;
@@ -98,7 +103,8 @@ TEST_F(SoundCore, UsesTheFirstAvailableOutput) {
     bool first_available, second_available;
     int expected_output;  // -1: none
   };
-  for (const Case& c : {Case{true, true, 0}, Case{false, true, 1}, Case{true, false, 0}, Case{false, false, -1}}) {
+  for (const Case& c :
+       {Case{true, true, 0}, Case{false, true, 1}, Case{true, false, 0}, Case{false, false, -1}}) {
     SCOPED_TRACE(::testing::Message() << c.first_available << c.second_available);
     sound_close();
     fakes[0] = FakeOutput{};
@@ -172,8 +178,9 @@ TEST_F(SoundCore, InitAfterCloseKeepsTheSettings) {
     bool opens;
     int device;  // the index opened
   };
-  for (const Case& c : {Case{{"first", "second"}, true, 1}, Case{{"second", "new", "first"}, true, 0},
-                        Case{{"first"}, false, -99}, Case{{}, false, -99}}) {
+  for (const Case& c :
+       {Case{{"first", "second"}, true, 1}, Case{{"second", "new", "first"}, true, 0},
+        Case{{"first"}, false, -99}, Case{{}, false, -99}}) {
     SCOPED_TRACE(c.devices.size());
     fakes[0].devices = c.devices;
     fakes[0].opened_device = -99;
@@ -203,7 +210,8 @@ TEST_F(SoundCore, PositionIsTheHeardPartOfTheStream) {
   ASSERT_TRUE(sound_set_buffer_size(2000));
   ASSERT_TRUE(sound_init(mix_rate, 64, 0));
   FakeOutput& out = fakes[0];
-  SoundStream* stream = sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size()));
+  SoundStream* stream =
+      sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size()));
   ASSERT_NE(stream, nullptr);
 
   const std::vector<int16_t> before = pull(out, 1000);  // mix frames 0..999: silence
@@ -219,8 +227,9 @@ TEST_F(SoundCore, PositionIsTheHeardPartOfTheStream) {
     uint64_t heard;
     uint32_t position_ms;
   };
-  for (const Case& c : {Case{0, 0}, Case{1000, 0}, Case{1001, 1}, Case{1044, 1}, Case{1045, 1}, Case{1000 + 89, 2}, Case{1000 + 441, 10},
-                        Case{1000 + 2048, 46}, Case{1000 + 2048 + 4410, 46}}) {
+  for (const Case& c :
+       {Case{0, 0}, Case{1000, 0}, Case{1001, 1}, Case{1044, 1}, Case{1045, 1}, Case{1000 + 89, 2},
+        Case{1000 + 441, 10}, Case{1000 + 2048, 46}, Case{1000 + 2048 + 4410, 46}}) {
     out.heard = c.heard;
     EXPECT_EQ(sound_stream_position_ms(stream), c.position_ms) << "heard " << c.heard;
   }
@@ -238,7 +247,8 @@ TEST_F(SoundCore, PositionIsTheHeardPartOfTheStream) {
   out.heard = 1000 + length - 1;
   EXPECT_EQ(sound_stream_position_ms(stream), frames_to_ms(length - 1, mix_rate));
   out.heard = 1000 + length + 100000;
-  EXPECT_EQ(sound_stream_position_ms(stream), frames_to_ms(length, mix_rate)) << "beyond the stream's end";
+  EXPECT_EQ(sound_stream_position_ms(stream), frames_to_ms(length, mix_rate))
+      << "beyond the stream's end";
 }
 
 }  // namespace

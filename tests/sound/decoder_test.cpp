@@ -65,7 +65,8 @@ TEST_P(Decoder, GoesOnAfterDamageInTheMiddle) {
   decoder().close(instance);
   // At most the two frames the junk cut into are lost.
   const size_t lost_at_most = 2 * 1152 * 2;
-  ASSERT_GE(decoded.size() + lost_at_most, reference.size()) << "the music after the damage is missing";
+  ASSERT_GE(decoded.size() + lost_at_most, reference.size())
+      << "the music after the damage is missing";
   const size_t tail = static_cast<size_t>(mix_rate) * 2 / 2;  // the last half second
   EXPECT_TRUE(std::equal(reference.end() - static_cast<long>(tail), reference.end(),
                          decoded.end() - static_cast<long>(tail)))
@@ -84,6 +85,8 @@ TEST_P(Decoder, RefusesBytesThatAreNoMpegAudio) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ThisBuild, Decoder, ::testing::Values(&mpg123_memory_decoder),
-                         [](const auto& param_info) { return std::string(param_info.param->name); });
+                         [](const auto& param_info) {
+                           return std::string(param_info.param->name);
+                         });
 
 }  // namespace

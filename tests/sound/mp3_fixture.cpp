@@ -36,8 +36,10 @@ std::vector<unsigned char> encode_tone_mp3(const ToneSpec& tone) {
   }
   std::vector<unsigned char> mp3(static_cast<size_t>(frames) * 5 / 4 + 7200 + 16384);
   int length = tone.channels == 2
-                   ? lame_encode_buffer_interleaved(lame, pcm.data(), frames, mp3.data(), static_cast<int>(mp3.size()))
-                   : lame_encode_buffer(lame, pcm.data(), pcm.data(), frames, mp3.data(), static_cast<int>(mp3.size()));
+                   ? lame_encode_buffer_interleaved(lame, pcm.data(), frames, mp3.data(),
+                                                    static_cast<int>(mp3.size()))
+                   : lame_encode_buffer(lame, pcm.data(), pcm.data(), frames, mp3.data(),
+                                        static_cast<int>(mp3.size()));
   length += lame_encode_flush(lame, mp3.data() + length, static_cast<int>(mp3.size()) - length);
   mp3.resize(static_cast<size_t>(length));
   // The first frame was left as room for the LAME tag (delay and length for gapless decoding).
@@ -48,10 +50,12 @@ std::vector<unsigned char> encode_tone_mp3(const ToneSpec& tone) {
   return mp3;
 }
 
-std::vector<unsigned char> with_junk_in_the_middle(const std::vector<unsigned char>& mp3, size_t junk_bytes) {
+std::vector<unsigned char> with_junk_in_the_middle(const std::vector<unsigned char>& mp3,
+                                                   size_t junk_bytes) {
   static const char pattern[] = "no audio here; ";  // no byte of it can start a frame header
   std::vector<unsigned char> damaged(mp3.begin(), mp3.begin() + static_cast<long>(mp3.size() / 2));
-  for (size_t i = 0; i < junk_bytes; ++i) damaged.push_back(static_cast<unsigned char>(pattern[i % (sizeof pattern - 1)]));
+  for (size_t i = 0; i < junk_bytes; ++i)
+    damaged.push_back(static_cast<unsigned char>(pattern[i % (sizeof pattern - 1)]));
   damaged.insert(damaged.end(), mp3.begin() + static_cast<long>(mp3.size() / 2), mp3.end());
   return damaged;
 }
@@ -79,7 +83,9 @@ std::vector<int16_t> decode_reference(const std::vector<unsigned char>& mp3, lon
   return samples;
 }
 
-uint32_t frames_to_ms(uint64_t frames, uint32_t rate) { return static_cast<uint32_t>(frames * 1000 / rate); }
+uint32_t frames_to_ms(uint64_t frames, uint32_t rate) {
+  return static_cast<uint32_t>(frames * 1000 / rate);
+}
 
 std::string unique_temp_path(const std::string& stem) {
   static std::atomic<int> counter{0};

@@ -6,8 +6,8 @@
 #include <vector>
 
 struct ToneSpec {
-  int rate;          // Hz of the encoded data
-  int channels;      // 1 or 2
+  int rate;      // Hz of the encoded data
+  int channels;  // 1 or 2
   double seconds;
   double frequency;  // Hz of the left channel; the right one is 1.5 times higher
 };
@@ -17,7 +17,8 @@ std::vector<unsigned char> encode_tone_mp3(const ToneSpec& tone);
 
 // A copy of `mp3` with `junk_bytes` of bytes that are no MPEG audio inserted
 // at its middle: damage far longer than one frame.
-std::vector<unsigned char> with_junk_in_the_middle(const std::vector<unsigned char>& mp3, size_t junk_bytes);
+std::vector<unsigned char> with_junk_in_the_middle(const std::vector<unsigned char>& mp3,
+                                                   size_t junk_bytes);
 
 // libmpg123's decoding of `mp3` as interleaved 16-bit stereo at `rate` Hz,
 // reached by its feed interface (another path than the library's reader).

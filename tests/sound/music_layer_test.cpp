@@ -9,8 +9,8 @@
 
 #include "app/music.h"
 #include "assets/asset_lookup.h"
-#include "runtime/demo_state.h"
 #include "platform/platform.h"
+#include "runtime/demo_state.h"
 #include "show/music_clock.h"
 #include "sound/sound.h"
 #include "tests/sound/mp3_fixture.h"
@@ -44,7 +44,9 @@ class MusicLayer : public ::testing::Test {
   void TearDown() override { music_stop(); }
 
   // An encoded tone that lives until after TearDown's music_stop.
-  const std::vector<unsigned char>& tone(const ToneSpec& wanted) { return tones_.emplace_back(encode_tone_mp3(wanted)); }
+  const std::vector<unsigned char>& tone(const ToneSpec& wanted) {
+    return tones_.emplace_back(encode_tone_mp3(wanted));
+  }
 
   // The start-up's part: the music's bytes, then the viewer's OK.
   void open_music(const std::vector<unsigned char>& bytes, int driver = -1) {
@@ -92,13 +94,15 @@ TEST_F(MusicLayer, StartWaitsForThePositionAndStartsTheClock) {
   open_music(mp3);
   ::testing::internal::CaptureStderr();
   const uint32_t before = platform_clock_ms();
-  const MusicStart result = start_music_and_clock(music_layer(), platform_clock_ms, music_start_timeout_ms);
+  const MusicStart result =
+      start_music_and_clock(music_layer(), platform_clock_ms, music_start_timeout_ms);
   const uint32_t after = platform_clock_ms();
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_EQ(result, MusicStart::playing);
   EXPECT_EQ(said, "");
   EXPECT_GT(music_position(), 0u);
-  EXPECT_LE(demo.start_time_ms - before, after - before);  // taken after the wait, not before the start
+  EXPECT_LE(demo.start_time_ms - before,
+            after - before);  // taken after the wait, not before the start
   EXPECT_GT(demo.start_time_ms - before, 0u) << "the clock started before the music was heard";
   EXPECT_FALSE(music_start()) << "a stream plays once";
 }
@@ -136,7 +140,8 @@ TEST_F(MusicLayer, BytesThatAreNoMusicFailTheStartAndLeaveTheClock) {
 TEST(MusicWait, ReturnsAsSoonAsThePositionMoves) {
   static int calls = 0;
   calls = 0;
-  EXPECT_TRUE(wait_for_music_start([]() -> uint32_t { return ++calls >= 5 ? 1u : 0u; }, platform_clock_ms, 60000));
+  EXPECT_TRUE(wait_for_music_start([]() -> uint32_t { return ++calls >= 5 ? 1u : 0u; },
+                                   platform_clock_ms, 60000));
   EXPECT_EQ(calls, 5);
   const uint32_t before = platform_clock_ms();
   EXPECT_FALSE(wait_for_music_start(never_moves, platform_clock_ms, 150));
@@ -151,7 +156,8 @@ TEST_F(MusicLayer, StopClosesTheLibraryAndForgetsTheHandles) {
   EXPECT_EQ(demo.music_stream, nullptr);
   EXPECT_EQ(music_position(), 0u);
   // Closed means closed: no stream opens until the next init.
-  EXPECT_EQ(sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size())), nullptr);
+  EXPECT_EQ(sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size())),
+            nullptr);
   EXPECT_TRUE(music_init(-1));
 }
 
@@ -171,7 +177,8 @@ TEST_F(MusicLayer, TheEmbeddedMusicPlays) {
   ASSERT_TRUE(music_init(-1));
   music_open();
   ASSERT_NE(demo.music_stream, nullptr);
-  ASSERT_EQ(start_music_and_clock(music_layer(), platform_clock_ms, music_start_timeout_ms), MusicStart::playing);
+  ASSERT_EQ(start_music_and_clock(music_layer(), platform_clock_ms, music_start_timeout_ms),
+            MusicStart::playing);
   const uint32_t first = music_position();
   std::this_thread::sleep_for(milliseconds(300));
   EXPECT_GT(music_position(), first);

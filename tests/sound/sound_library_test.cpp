@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <list>
 #include <chrono>
 #include <cstdio>
+#include <list>
 #include <thread>
 
 #include "sound/sound.h"
@@ -62,8 +62,12 @@ class SoundLibrary : public ::testing::Test {
   }
   // An encoded tone that lives until after TearDown's close: a stream's bytes
   // must outlive the stream.
-  const std::vector<unsigned char>& tone(const ToneSpec& wanted) { return tones_.emplace_back(encode_tone_mp3(wanted)); }
-  const std::vector<unsigned char>& keep(std::vector<unsigned char> bytes) { return tones_.emplace_back(std::move(bytes)); }
+  const std::vector<unsigned char>& tone(const ToneSpec& wanted) {
+    return tones_.emplace_back(encode_tone_mp3(wanted));
+  }
+  const std::vector<unsigned char>& keep(std::vector<unsigned char> bytes) {
+    return tones_.emplace_back(std::move(bytes));
+  }
   std::string temp_file(const std::string& stem) {
     files_.push_back(unique_temp_path(stem));
     return files_.back();
@@ -88,8 +92,8 @@ TEST_F(SoundLibrary, ConfigurationAcceptsOnlyItsRanges) {
     int value;
     bool accepted;
   };
-  for (const Case& c : {Case{24, false}, Case{25, true}, Case{200, true}, Case{2000, true}, Case{2001, false},
-                        Case{0, false}, Case{-200, false}}) {
+  for (const Case& c : {Case{24, false}, Case{25, true}, Case{200, true}, Case{2000, true},
+                        Case{2001, false}, Case{0, false}, Case{-200, false}}) {
     EXPECT_EQ(sound_set_buffer_size(c.value), c.accepted) << "buffer " << c.value;
     EXPECT_EQ(sound_last_error(), c.accepted ? SoundError::none : SoundError::invalid_param);
   }
@@ -138,14 +142,16 @@ TEST_F(SoundLibrary, ADeviceThatCannotOpenFailsCleanlyAndCanBeRetried) {
   use_sdl_driver("disk", "/nonexistent-folder/out.raw");
   EXPECT_FALSE(sound_init(mix_rate, 64, 0));
   EXPECT_EQ(sound_last_error(), SoundError::device_open_failed);
-  EXPECT_EQ(sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size())), nullptr);
+  EXPECT_EQ(sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size())),
+            nullptr);
   EXPECT_EQ(sound_last_error(), SoundError::not_initialised);
 
   // The same device once it can be opened (here: once its file can be written).
   const std::string file = temp_file("retry.raw");
   use_sdl_driver("disk", file);
   ASSERT_TRUE(sound_init(mix_rate, 64, 0));
-  SoundStream* stream = sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size()));
+  SoundStream* stream =
+      sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size()));
   ASSERT_NE(stream, nullptr);
   EXPECT_GE(sound_stream_play(sound_any_channel, stream), 0);
   EXPECT_GT(wait_for_position(stream, 100, 5000), 0u);
@@ -156,7 +162,8 @@ TEST_F(SoundLibrary, ADeviceThatCannotOpenFailsCleanlyAndCanBeRetried) {
 // SDL would turn Ctrl+C and SIGTERM into events nobody reads: the program's
 // signals must keep ending it.
 TEST_F(SoundLibrary, LeavesTheProgramsSignalsAlone) {
-  struct sigaction before_int {}, before_term {}, after_int {}, after_term {};
+  struct sigaction before_int {
+  }, before_term{}, after_int{}, after_term{};
   sigaction(SIGINT, nullptr, &before_int);
   sigaction(SIGTERM, nullptr, &before_term);
   use_sdl_driver("dummy");
@@ -173,9 +180,10 @@ TEST_F(SoundLibrary, InitRejectsBadArgumentsAndASecondInit) {
     int rate, channels;
     uint32_t flags;
   };
-  for (const Case& c : {Case{7999, 64, 0}, Case{192001, 64, 0}, Case{44100, 0, 0}, Case{44100, 65, 0},
-                        Case{44100, 64, 1}}) {
-    EXPECT_FALSE(sound_init(c.rate, c.channels, c.flags)) << c.rate << " " << c.channels << " " << c.flags;
+  for (const Case& c : {Case{7999, 64, 0}, Case{192001, 64, 0}, Case{44100, 0, 0},
+                        Case{44100, 65, 0}, Case{44100, 64, 1}}) {
+    EXPECT_FALSE(sound_init(c.rate, c.channels, c.flags))
+        << c.rate << " " << c.channels << " " << c.flags;
     EXPECT_EQ(sound_last_error(), SoundError::invalid_param);
   }
   ASSERT_TRUE(sound_init(mix_rate, 64, 0));
@@ -187,17 +195,21 @@ TEST_F(SoundLibrary, InitRejectsBadArgumentsAndASecondInit) {
 // sample, once, with silence before and after: for data at the mixing rate and
 // for mono data at another rate, which libmpg123 converts.
 TEST_F(SoundLibrary, TheDeviceReceivesExactlyTheDecodingOnceThenSilence) {
-  for (const ToneSpec& wanted : {ToneSpec{mix_rate, 2, 1.0, 440.0}, ToneSpec{32000, 1, 0.7, 330.0}}) {
-    SCOPED_TRACE(::testing::Message() << wanted.rate << " Hz, " << wanted.channels << " channel(s)");
+  for (const ToneSpec& wanted :
+       {ToneSpec{mix_rate, 2, 1.0, 440.0}, ToneSpec{32000, 1, 0.7, 330.0}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << wanted.rate << " Hz, " << wanted.channels << " channel(s)");
     const auto& mp3 = tone(wanted);
     const auto reference = decode_reference(mp3, mix_rate);
     ASSERT_GT(reference.size(), static_cast<size_t>(wanted.seconds * mix_rate));
-    const size_t reference_lead = std::find_if(reference.begin(), reference.end(),
-                                               [](int16_t s) { return s != 0; }) - reference.begin();
+    const size_t reference_lead =
+        std::find_if(reference.begin(), reference.end(), [](int16_t s) { return s != 0; }) -
+        reference.begin();
     ASSERT_LT(reference_lead, reference.size());
 
     const std::string file = init_disk();
-    SoundStream* stream = sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size()));
+    SoundStream* stream =
+        sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size()));
     ASSERT_NE(stream, nullptr);
     ASSERT_GE(sound_stream_play(sound_any_channel, stream), 0);
     const uint32_t length_ms = frames_to_ms(reference.size() / 2, mix_rate);
@@ -207,8 +219,9 @@ TEST_F(SoundLibrary, TheDeviceReceivesExactlyTheDecodingOnceThenSilence) {
     sound_close();
 
     const auto written = read_raw_samples(file);
-    const size_t first_sound = std::find_if(written.begin(), written.end(),
-                                            [](int16_t s) { return s != 0; }) - written.begin();
+    const size_t first_sound =
+        std::find_if(written.begin(), written.end(), [](int16_t s) { return s != 0; }) -
+        written.begin();
     ASSERT_LT(first_sound, written.size()) << "nothing but silence reached the device";
     ASSERT_GE(first_sound, reference_lead);
     const size_t start = first_sound - reference_lead;
@@ -229,15 +242,17 @@ TEST_F(SoundLibrary, TheDeviceReceivesExactlyTheDecodingOnceThenSilence) {
 TEST_F(SoundLibrary, PositionIsWhatTheDeviceHasConsumed) {
   const auto& mp3 = tone({mix_rate, 2, 1.5, 440.0});
   const auto reference = decode_reference(mp3, mix_rate);
-  const long reference_lead = std::find_if(reference.begin(), reference.end(),
-                                           [](int16_t s) { return s != 0; }) - reference.begin();
+  const long reference_lead =
+      std::find_if(reference.begin(), reference.end(), [](int16_t s) { return s != 0; }) -
+      reference.begin();
   const std::string file = init_disk();
-  SoundStream* stream = sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size()));
+  SoundStream* stream =
+      sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size()));
   ASSERT_NE(stream, nullptr);
   struct Sample {
     uint32_t before_ms;  // position read just before the file's size
     long file_frames;
-    uint32_t after_ms;   // and just after
+    uint32_t after_ms;  // and just after
   };
   std::vector<Sample> samples;
   auto file_frames = [&file] {
@@ -258,8 +273,9 @@ TEST_F(SoundLibrary, PositionIsWhatTheDeviceHasConsumed) {
   sound_close();
 
   const auto written = read_raw_samples(file);
-  const long first_sound = std::find_if(written.begin(), written.end(),
-                                        [](int16_t s) { return s != 0; }) - written.begin();
+  const long first_sound =
+      std::find_if(written.begin(), written.end(), [](int16_t s) { return s != 0; }) -
+      written.begin();
   ASSERT_LT(first_sound, static_cast<long>(written.size()));
   const long stream_start = (first_sound - reference_lead) / 2;  // in frames
   ASSERT_GT(samples.size(), 50u);
@@ -286,7 +302,8 @@ TEST_F(SoundLibrary, PositionIsWhatTheDeviceHasConsumed) {
 TEST_F(SoundLibrary, PositionIsZeroUntilPlaybackThenFollowsRealTime) {
   const auto& mp3 = tone({mix_rate, 2, 3.0, 440.0});
   init_disk();
-  SoundStream* stream = sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size()));
+  SoundStream* stream =
+      sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size()));
   ASSERT_NE(stream, nullptr);
   std::this_thread::sleep_for(milliseconds(200));  // the device runs, the stream does not
   EXPECT_EQ(sound_stream_position_ms(stream), 0u);
@@ -307,7 +324,8 @@ TEST_F(SoundLibrary, PositionIsZeroUntilPlaybackThenFollowsRealTime) {
   const long wall = elapsed_ms_since(t0);
   EXPECT_NEAR(static_cast<double>(p1 - p0), static_cast<double>(wall), 0.2 * wall + 100.0)
       << "position moved " << p1 - p0 << " ms in " << wall << " ms";
-  EXPECT_LE(p1, static_cast<uint32_t>(elapsed_ms_since(play_time)) + 50u) << "ahead of the wall clock";
+  EXPECT_LE(p1, static_cast<uint32_t>(elapsed_ms_since(play_time)) + 50u)
+      << "ahead of the wall clock";
 }
 
 TEST_F(SoundLibrary, AStreamPlaysOnceAndFreesItsChannelAtItsEnd) {
@@ -316,7 +334,8 @@ TEST_F(SoundLibrary, AStreamPlaysOnceAndFreesItsChannelAtItsEnd) {
   init_disk(-1, 1);  // one channel only
   const auto size = static_cast<uint32_t>(short_tone.size());
   SoundStream* first = sound_stream_open_memory(short_tone.data(), 0x8029, size);
-  SoundStream* second = sound_stream_open_memory(other_tone.data(), 0x8029, static_cast<uint32_t>(other_tone.size()));
+  SoundStream* second =
+      sound_stream_open_memory(other_tone.data(), 0x8029, static_cast<uint32_t>(other_tone.size()));
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
 
@@ -329,7 +348,8 @@ TEST_F(SoundLibrary, AStreamPlaysOnceAndFreesItsChannelAtItsEnd) {
   EXPECT_EQ(sound_stream_play(sound_any_channel, second), -1);
   EXPECT_EQ(sound_last_error(), SoundError::no_free_channel);
 
-  const uint32_t length_ms = frames_to_ms(decode_reference(short_tone, mix_rate).size() / 2, mix_rate);
+  const uint32_t length_ms =
+      frames_to_ms(decode_reference(short_tone, mix_rate).size() / 2, mix_rate);
   ASSERT_EQ(wait_for_position(first, length_ms, 5000), length_ms);
   EXPECT_EQ(sound_stream_play(sound_any_channel, first), -1) << "an ended stream played again";
   EXPECT_EQ(sound_stream_play(0, second), 0) << "the ended stream still holds its channel";
@@ -348,7 +368,8 @@ TEST_F(SoundLibrary, MixesStreamsOnSeveralChannels) {
   const auto high_samples = decode_reference(high, mix_rate);
   const std::string file = init_disk();
   SoundStream* a = sound_stream_open_memory(low.data(), 0x8029, static_cast<uint32_t>(low.size()));
-  SoundStream* b = sound_stream_open_memory(high.data(), 0x8029, static_cast<uint32_t>(high.size()));
+  SoundStream* b =
+      sound_stream_open_memory(high.data(), 0x8029, static_cast<uint32_t>(high.size()));
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   ASSERT_EQ(sound_stream_play(sound_any_channel, a), 0);
@@ -367,12 +388,15 @@ TEST_F(SoundLibrary, MixesStreamsOnSeveralChannels) {
   };
   bool explained = false;
   const long step = 128;  // 64 frames
-  for (long a_start = 0; a_start < static_cast<long>(written.size()) && !explained; a_start += step) {
+  for (long a_start = 0; a_start < static_cast<long>(written.size()) && !explained;
+       a_start += step) {
     if (sample_at(written, a_start - 1) != 0) break;  // sound before the first stream
-    for (long b_start = a_start + step; b_start < static_cast<long>(written.size()) && !explained; b_start += step) {
+    for (long b_start = a_start + step; b_start < static_cast<long>(written.size()) && !explained;
+         b_start += step) {
       bool match = true;
       for (long i = a_start; i < static_cast<long>(written.size()) && match; ++i) {
-        const int32_t sum = sample_at(low_samples, i - a_start) + sample_at(high_samples, i - b_start);
+        const int32_t sum =
+            sample_at(low_samples, i - a_start) + sample_at(high_samples, i - b_start);
         const int32_t clamped = std::clamp(sum, -32768, 32767);
         match = written[static_cast<size_t>(i)] == clamped;
       }
@@ -396,11 +420,12 @@ TEST_F(SoundLibrary, OpensOnlyMpegAudioFromMemory) {
     SoundError error;
   };
   const auto size = static_cast<uint32_t>(mp3.size());
-  for (const Case& c : {Case{"zeros", zeros.data(), 0x8029, 8192, SoundError::unsupported_format},
-                        Case{"text", text.data(), 0x8029, 8192, SoundError::unsupported_format},
-                        Case{"null data", nullptr, 0x8029, size, SoundError::invalid_param},
-                        Case{"no bytes", mp3.data(), 0x8029, 0, SoundError::invalid_param},
-                        Case{"not from memory", mp3.data(), 0x0029, size, SoundError::invalid_param}}) {
+  for (const Case& c :
+       {Case{"zeros", zeros.data(), 0x8029, 8192, SoundError::unsupported_format},
+        Case{"text", text.data(), 0x8029, 8192, SoundError::unsupported_format},
+        Case{"null data", nullptr, 0x8029, size, SoundError::invalid_param},
+        Case{"no bytes", mp3.data(), 0x8029, 0, SoundError::invalid_param},
+        Case{"not from memory", mp3.data(), 0x0029, size, SoundError::invalid_param}}) {
     EXPECT_EQ(sound_stream_open_memory(c.data, c.mode, c.size), nullptr) << c.what;
     EXPECT_EQ(sound_last_error(), c.error) << c.what;
   }
@@ -454,7 +479,8 @@ TEST_F(SoundLibrary, ADeviceThatVanishesDuringPlaybackLeavesTheShowSilent) {
     if (fd >= 0) close(fd);
   }
   ASSERT_TRUE(opened);
-  SoundStream* stream = sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size()));
+  SoundStream* stream =
+      sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size()));
   ASSERT_NE(stream, nullptr);
   ASSERT_GE(sound_stream_play(sound_any_channel, stream), 0);
   stream_started = true;
@@ -482,7 +508,8 @@ TEST_F(SoundLibrary, TheMusicAfterDamageStillPlays) {
   const auto reference = decode_reference(clean, mix_rate);
   const auto& damaged = keep(with_junk_in_the_middle(clean, 16384));
   const std::string file = init_disk();
-  SoundStream* stream = sound_stream_open_memory(damaged.data(), 0x8029, static_cast<uint32_t>(damaged.size()));
+  SoundStream* stream =
+      sound_stream_open_memory(damaged.data(), 0x8029, static_cast<uint32_t>(damaged.size()));
   ASSERT_NE(stream, nullptr);
   ASSERT_GE(sound_stream_play(sound_any_channel, stream), 0);
   // Played to its end: the position stops moving.

@@ -28,8 +28,9 @@ HWND open_window(int width, int height) {
   window_class.lpszClassName = L"MorvaneFrameDump";
   RegisterClassW(&window_class);
   // A borderless window of exactly the frame's size, in the screen's corner.
-  HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, L"MorvaneFrameDump", L"frame dump", WS_POPUP, 0, 0,
-                                width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND window =
+      CreateWindowExW(WS_EX_TOOLWINDOW, L"MorvaneFrameDump", L"frame dump", WS_POPUP, 0, 0, width,
+                      height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (window != nullptr) ShowWindow(window, SW_SHOWNOACTIVATE);
   return window;
 }

@@ -106,7 +106,8 @@ int print_template() {
   std::printf("dialog\t%s\t%d\t%d\t%s\t%u\n", dialog->caption.c_str(), dialog->cx, dialog->cy,
               dialog->typeface.c_str(), dialog->point_size);
   for (const DialogControl& c : dialog->controls) {
-    std::printf("template\t%d\t%d\t%d\t%d\t%d\t%s\n", c.id, c.x, c.y, c.cx, c.cy, c.text.name.c_str());
+    std::printf("template\t%d\t%d\t%d\t%d\t%d\t%s\n", c.id, c.x, c.y, c.cx, c.cy,
+                c.text.name.c_str());
   }
   return 0;
 }
@@ -126,8 +127,7 @@ int print_clock() {
   const double start_before = precise_ms();
   const uint32_t start = platform_clock_ms();
   const double start_after = precise_ms();
-  while (precise_ms() - start_after < 100.0) {
-  }
+  while (precise_ms() - start_after < 100.0) {}
   const double end_before = precise_ms();
   const uint32_t end = platform_clock_ms();
   const double end_after = precise_ms();
@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "template") == 0) return print_template();
   if (argc == 2 && std::strcmp(argv[1], "clock") == 0) return print_clock();
   if (argc != 3) {
-    std::fputs("usage: win_probe controls|client|text|gone TITLE, or win_probe template|clock\n", stderr);
+    std::fputs("usage: win_probe controls|client|text|gone TITLE, or win_probe template|clock\n",
+               stderr);
     return 1;
   }
   if (std::strcmp(argv[1], "gone") == 0) return wait_until_gone(argv[2]) ? 0 : 3;

@@ -194,7 +194,8 @@ ParseOutcome parse_capture_options(int argc, const char* const* argv, CaptureOpt
     return ParseOutcome::error;
   }
   if (seen.replace && !seen.png) {
-    error = "--replace belongs to --png-sequence (a video or PNG file named by --output is replaced)";
+    error =
+        "--replace belongs to --png-sequence (a video or PNG file named by --output is replaced)";
     return ParseOutcome::error;
   }
   if (seen.frame) {
@@ -216,8 +217,9 @@ ParseOutcome parse_capture_options(int argc, const char* const* argv, CaptureOpt
   if (seen.png) {
     options.mode = CaptureMode::png_sequence;
     // Told now, before hours of drawing: the track goes into one WAV file.
-    const uint64_t track_frames = audio_frame_at_video_frame(end, options.fps, capture_sample_rate) -
-                                  audio_frame_at_video_frame(first, options.fps, capture_sample_rate);
+    const uint64_t track_frames =
+        audio_frame_at_video_frame(end, options.fps, capture_sample_rate) -
+        audio_frame_at_video_frame(first, options.fps, capture_sample_rate);
     if (track_frames > max_wav_frames(2)) {
       error = "a PNG sequence's music.wav holds at most " +
               std::to_string(max_wav_frames(2) / capture_sample_rate / 60) +

@@ -21,7 +21,7 @@ struct CaptureOptions {
   std::string output;     // video file or PNG file; empty before defaults are applied
   std::string png_dir;    // png_sequence only
   bool quiet = false;
-  bool replace = false;   // png_sequence only: old frames and WAV in png_dir go first
+  bool replace = false;  // png_sequence only: old frames and WAV in png_dir go first
 };
 
 enum class ParseOutcome { run, help, version, error };

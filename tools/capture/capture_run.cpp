@@ -31,7 +31,7 @@ volatile std::sig_atomic_t stop_signal = 0;
 void request_stop(int signal_number) { stop_signal = signal_number; }
 
 void catch_stop_signals() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = request_stop;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
@@ -155,9 +155,8 @@ int capture_single_frame(const CaptureOptions& options) {
 }
 
 bool is_sequence_file(const std::string& name) {
-  return name == "music.wav" ||
-         (name.size() > 10 && name.rfind("frame_", 0) == 0 &&
-          name.compare(name.size() - 4, 4, ".png") == 0);
+  return name == "music.wav" || (name.size() > 10 && name.rfind("frame_", 0) == 0 &&
+                                 name.compare(name.size() - 4, 4, ".png") == 0);
 }
 
 // The frames and music.wav of an earlier capture in `dir`: refused, or with
@@ -177,7 +176,8 @@ bool clear_for_sequence(const std::string& dir, bool replace) {
   }
   if (old.empty()) return true;
   if (!replace) {
-    fail(dir + " already holds frame_*.png or music.wav of a capture; pick an empty "
+    fail(dir +
+         " already holds frame_*.png or music.wav of a capture; pick an empty "
          "directory, or add --replace to remove them first");
     return false;
   }
@@ -243,8 +243,8 @@ int capture_png_sequence(const CaptureOptions& options) {
     std::fprintf(stderr,
                  "morvane-capture: %llu frames and music.wav in %s; to join them:\n"
                  "  ffmpeg -framerate %u -i %s/frame_%%06d.png -i %s/music.wav out.mp4\n",
-                 static_cast<unsigned long long>(end - first), options.png_dir.c_str(),
-                 options.fps, options.png_dir.c_str(), options.png_dir.c_str());
+                 static_cast<unsigned long long>(end - first), options.png_dir.c_str(), options.fps,
+                 options.png_dir.c_str(), options.png_dir.c_str());
   }
   return 0;
 }
@@ -253,8 +253,9 @@ int capture_video(const CaptureOptions& options) {
   EncoderSettings settings;
   settings.ffmpeg = find_on_path("ffmpeg");
   if (settings.ffmpeg.empty()) {
-    fail("ffmpeg was not found on the PATH; install it (Debian package ffmpeg), "
-         "or write a PNG sequence with --png-sequence DIR");
+    fail(
+        "ffmpeg was not found on the PATH; install it (Debian package ffmpeg), "
+        "or write a PNG sequence with --png-sequence DIR");
     return 1;
   }
   // ffmpeg writes a temporary file beside the target; only a finished video
@@ -278,8 +279,7 @@ int capture_video(const CaptureOptions& options) {
   settings.output = output.path();
   std::vector<uint8_t> rgb(static_cast<size_t>(options.width) * options.height * 3);
   FfmpegPipe encoder;
-  if (!encoder.start(settings, track_frames(first, end, options.fps), music_fill(music),
-                     error)) {
+  if (!encoder.start(settings, track_frames(first, end, options.fps), music_fill(music), error)) {
     fail(error);
     return 1;
   }

@@ -58,7 +58,7 @@ std::string find_on_path(const std::string& program) {
     // An empty entry means the current directory.
     const std::string dir = end > begin ? dirs.substr(begin, end - begin) : ".";
     const std::string candidate = dir + "/" + program;
-    struct stat info{};
+    struct stat info {};
     if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
         access(candidate.c_str(), X_OK) == 0) {
       return candidate;
@@ -71,18 +71,51 @@ std::string find_on_path(const std::string& program) {
 std::vector<std::string> encoder_arguments(const EncoderSettings& settings) {
   const std::string size = std::to_string(settings.width) + "x" + std::to_string(settings.height);
   return {
-      settings.ffmpeg, "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
+      settings.ffmpeg,
+      "-hide_banner",
+      "-nostdin",
+      "-loglevel",
+      "error",
+      "-y",
       // Input 0: the frames, as we render them.
-      "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", size,
-      "-framerate", std::to_string(settings.fps), "-i", "pipe:0",
+      "-f",
+      "rawvideo",
+      "-pix_fmt",
+      "rgb24",
+      "-video_size",
+      size,
+      "-framerate",
+      std::to_string(settings.fps),
+      "-i",
+      "pipe:0",
       // Input 1: the sound track, cut to the same stretch of the show.
-      "-f", "s16le", "-ar", std::to_string(settings.sample_rate), "-ac", "2",
-      "-i", "pipe:" + std::to_string(encoder_audio_fd),
-      "-map", "0:v:0", "-map", "1:a:0",
-      "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p",
-      "-c:a", "aac", "-b:a", "192k",
+      "-f",
+      "s16le",
+      "-ar",
+      std::to_string(settings.sample_rate),
+      "-ac",
+      "2",
+      "-i",
+      "pipe:" + std::to_string(encoder_audio_fd),
+      "-map",
+      "0:v:0",
+      "-map",
+      "1:a:0",
+      "-c:v",
+      "libx264",
+      "-preset",
+      "medium",
+      "-crf",
+      "18",
+      "-pix_fmt",
+      "yuv420p",
+      "-c:a",
+      "aac",
+      "-b:a",
+      "192k",
       // The index at the front, so players can start before the whole file is there.
-      "-movflags", "+faststart",
+      "-movflags",
+      "+faststart",
       // Never a protocol ("take:1.mp4") nor an option ("-clip.mp4"): a file.
       "file:" + settings.output,
   };
@@ -114,7 +147,8 @@ bool FfmpegPipe::start(const EncoderSettings& settings, uint64_t audio_frames, A
   posix_spawn_file_actions_adddup2(&actions, video[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, audio[0], encoder_audio_fd);
   pid_t pid = -1;
-  const int rc = posix_spawn(&pid, settings.ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
+  const int rc =
+      posix_spawn(&pid, settings.ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(video[0]);
   close(audio[0]);
@@ -128,8 +162,8 @@ bool FfmpegPipe::start(const EncoderSettings& settings, uint64_t audio_frames, A
   pid_ = pid;
   audio_complete_ = false;
   try {
-    audio_thread_ = std::thread(feed_audio, audio[1], audio_frames, std::move(fill),
-                                std::ref(audio_complete_));
+    audio_thread_ =
+        std::thread(feed_audio, audio[1], audio_frames, std::move(fill), std::ref(audio_complete_));
   } catch (const std::system_error& e) {
     close(audio[1]);
     abort();
@@ -190,8 +224,7 @@ void FfmpegPipe::abort() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
     pid_ = -1;
   }
   if (audio_thread_.joinable()) audio_thread_.join();

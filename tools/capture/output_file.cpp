@@ -32,7 +32,7 @@ bool OutputFile::create(const std::string& target, std::string& error) {
   target_ = target;
   // A link is followed: the file it names is what the user means to replace,
   // and the link stays a link.
-  struct stat info{};
+  struct stat info {};
   if (lstat(target_.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
     char resolved[PATH_MAX];
     if (realpath(target_.c_str(), resolved) != nullptr) target_ = resolved;

@@ -7,7 +7,8 @@
 void format_duration(double seconds, char* text, int size) {
   const long s = std::lround(seconds < 0 ? 0 : seconds);
   if (s >= 3600) {
-    std::snprintf(text, static_cast<size_t>(size), "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    std::snprintf(text, static_cast<size_t>(size), "%ld:%02ld:%02ld", s / 3600, s / 60 % 60,
+                  s % 60);
   } else {
     std::snprintf(text, static_cast<size_t>(size), "%ld:%02ld", s / 60, s % 60);
   }
@@ -64,7 +65,7 @@ void ProgressBar::draw(uint64_t done, bool final_line) {
   const bool catching_up = done < catch_up_;
   std::fprintf(out_, "%s[%s] %llu/%llu frames%s  %.1f fps  %s %s%s", terminal_ ? "\r" : "", bar,
                static_cast<unsigned long long>(done), static_cast<unsigned long long>(total_),
-               catching_up ? " (catching up)" : "", rate, time_text,
-               final_line ? "in all" : "left", terminal_ && !final_line ? "   " : "\n");
+               catching_up ? " (catching up)" : "", rate, time_text, final_line ? "in all" : "left",
+               terminal_ && !final_line ? "   " : "\n");
   std::fflush(out_);
 }

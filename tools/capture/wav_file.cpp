@@ -42,7 +42,7 @@ bool write_wav(const std::string& path, uint64_t frames, int channels, uint32_t 
   put32(header + 24, sample_rate);
   put32(header + 28, sample_rate * static_cast<uint32_t>(channels) * 2);  // bytes per second
   put16(header + 32, static_cast<uint32_t>(channels) * 2);                // bytes per frame
-  put16(header + 34, 16);                                                  // bits per sample
+  put16(header + 34, 16);                                                 // bits per sample
   std::memcpy(header + 36, "data", 4);
   put32(header + 40, static_cast<uint32_t>(data_bytes));
 

@@ -5,53 +5,29 @@ namespace {
 // Beats ------------------------------------------------------------------------------------
 
 //                          1   2   3   4
-const DrumPattern two_step = {"X... .... ..x. ....",
-                              ".... X..o .... X.o.",
-                              ".... .... .... ....",
-                              "x.xo x.xo x.xo x.xo",
-                              ".... .... .... ..x."};
-const DrumPattern two_step_fill = {"X... .... ..x. ..x.",
-                                  ".... X..x ..X. XxXX",
-                                  ".... .... .... ....",
-                                  "x.x. x.x. x.x. ....",
-                                  ".... .... .... ...."};
-const DrumPattern four_floor = {"X... x... x... x...",
-                                ".... .... .... ....",
-                                ".... X... .... X...",
-                                "xo.. xo.. xo.. xo..",
-                                "..x. ..x. ..x. ..x."};
-const DrumPattern four_floor_fill = {"X... x... x... x.x.",
-                                    ".... .... x.x. xxXX",
-                                    ".... X... .... ....",
-                                    "xo.. xo.. xo.. ....",
-                                    "..x. ..x. .... ...."};
-const DrumPattern broken_beat = {"X... ..x. ..x. ....",
-                            ".... X..o .o.. X..o",
-                            ".... .... .... ....",
-                            "x.x. x.xx x.x. x.xx",
-                            ".... ..x. .... .x.."};
-const DrumPattern half_time = {"X... .... ..x. ....",
-                               ".... .... X... ....",
-                               ".... .... .... ....",
-                               "x.x. x.x. x.x. x.x.",
-                               ".... .... .... ...."};
-const DrumPattern snare_roll = {"X... .... X... ....",
-                                "x.x. x.x. x.xx XXXX",
-                                ".... .... .... ....",
-                                ".... .... .... ....",
-                                ".... .... .... ...."};
+const DrumPattern two_step = {"X... .... ..x. ....", ".... X..o .... X.o.", ".... .... .... ....",
+                              "x.xo x.xo x.xo x.xo", ".... .... .... ..x."};
+const DrumPattern two_step_fill = {"X... .... ..x. ..x.", ".... X..x ..X. XxXX",
+                                   ".... .... .... ....", "x.x. x.x. x.x. ....",
+                                   ".... .... .... ...."};
+const DrumPattern four_floor = {"X... x... x... x...", ".... .... .... ....", ".... X... .... X...",
+                                "xo.. xo.. xo.. xo..", "..x. ..x. ..x. ..x."};
+const DrumPattern four_floor_fill = {"X... x... x... x.x.", ".... .... x.x. xxXX",
+                                     ".... X... .... ....", "xo.. xo.. xo.. ....",
+                                     "..x. ..x. .... ...."};
+const DrumPattern broken_beat = {"X... ..x. ..x. ....", ".... X..o .o.. X..o",
+                                 ".... .... .... ....", "x.x. x.xx x.x. x.xx",
+                                 ".... ..x. .... .x.."};
+const DrumPattern half_time = {"X... .... ..x. ....", ".... .... X... ....", ".... .... .... ....",
+                               "x.x. x.x. x.x. x.x.", ".... .... .... ...."};
+const DrumPattern snare_roll = {"X... .... X... ....", "x.x. x.x. x.xx XXXX", ".... .... .... ....",
+                                ".... .... .... ....", ".... .... .... ...."};
 // The last bar before the closing calm: the beat stops a beat early, so the final hit lands
 // on silence.
-const DrumPattern stop_fill = {"X... x... x... ....",
-                               ".... x... xxXX ....",
-                               ".... .... .... ....",
-                               "x.x. x.x. .... ....",
-                               ".... .... .... ...."};
-const DrumPattern hats_only = {".... .... .... ....",
-                               ".... .... .... ....",
-                               ".... .... .... ....",
-                               "x.o. x.o. x.o. x.o.",
-                               ".... .... .... ...."};
+const DrumPattern stop_fill = {"X... x... x... ....", ".... x... xxXX ....", ".... .... .... ....",
+                               "x.x. x.x. .... ....", ".... .... .... ...."};
+const DrumPattern hats_only = {".... .... .... ....", ".... .... .... ....", ".... .... .... ....",
+                               "x.o. x.o. x.o. x.o.", ".... .... .... ...."};
 
 // Bass lines -------------------------------------------------------------------------------
 
@@ -212,8 +188,8 @@ const std::vector<SectionScore> score_sections = [] {
   s[5].bass = {bass_octaves, bass_octaves_b};
   s[5].stabs = {stabs_push, stabs_push, stabs_push, stabs_offbeat};
   s[5].pad = 0.5f;
-  s[5].lead = {rings_1, rings_2, rings_3, rings_4, rings_1, rings_2, rings_3, rings_4,
-               rings_dm, rings_dm, rings_turn, rings_turn};
+  s[5].lead = {rings_1, rings_2, rings_3,  rings_4,  rings_1,    rings_2,
+               rings_3, rings_4, rings_dm, rings_dm, rings_turn, rings_turn};
   s[5].arp = {arp_wide};
   s[5].brightness_from = 0.9f;
   s[5].brightness_to = 1.0f;
@@ -242,7 +218,7 @@ const std::vector<SectionScore> score_sections = [] {
   s[7].pad = 0.6f;
   s[7].arp = {arp_sparse};
   s[7].arp_from_bar = 4;
-  s[7].lead = {rest_bar, rest_bar, creature_g, creature_g_2, creature_f, creature_f_2,
+  s[7].lead = {rest_bar,   rest_bar,     creature_g,  creature_g_2,  creature_f, creature_f_2,
                creature_e, creature_e_2, creature_am, creature_am_2, creature_e, creature_e_2};
   s[7].brightness_from = 0.25f;
   s[7].brightness_to = 1.0f;
@@ -293,10 +269,11 @@ const std::vector<SectionScore> score_sections = [] {
   s[11].bass = {bass_roll, bass_roll, bass_roll, bass_roll_b};
   s[11].pad = 0.8f;
   s[11].stabs = {stabs_offbeat};
-  s[11].lead = {walk_lead_em_1, walk_lead_em_2, walk_lead_bm_1, walk_lead_bm_2, walk_lead_g, walk_lead_a,
-                walk_lead_em_1, walk_lead_a, walk_lead_bm_end};
+  s[11].lead = {walk_lead_em_1, walk_lead_em_2, walk_lead_bm_1, walk_lead_bm_2,  walk_lead_g,
+                walk_lead_a,    walk_lead_em_1, walk_lead_a,    walk_lead_bm_end};
   s[11].lead_octave_double = true;
-  s[11].bells = {walk_em_1, walk_em_2, walk_bm_1, walk_bm_2, walk_g, walk_a, walk_em_1, walk_a, walk_bm_end};
+  s[11].bells = {walk_em_1, walk_em_2, walk_bm_1, walk_bm_2,  walk_g,
+                 walk_a,    walk_em_1, walk_a,    walk_bm_end};
   s[11].arp = {arp_rolling};
   s[11].brightness_from = 0.95f;
   s[11].brightness_to = 1.0f;

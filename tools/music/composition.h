@@ -26,13 +26,13 @@ using Bars = std::vector<const char*>;  // one text a bar, cycled over the secti
 
 struct SectionScore {
   const char* chords;
-  const DrumPattern* drums = nullptr;   // none: no beat
+  const DrumPattern* drums = nullptr;  // none: no beat
   int drums_from_bar = 0;
-  const DrumPattern* fill = nullptr;    // replaces the beat in the section's last bar
+  const DrumPattern* fill = nullptr;  // replaces the beat in the section's last bar
   Instrument bass_voice = Instrument::bass;
   Bars bass;
-  float pad = 0.0f;                     // level of the held chords, 0 = none
-  Bars stabs;                           // rhythm of short chord hits
+  float pad = 0.0f;  // level of the held chords, 0 = none
+  Bars stabs;        // rhythm of short chord hits
   Bars arp;
   int arp_from_bar = 0;
   Bars lead;
@@ -40,11 +40,11 @@ struct SectionScore {
   bool lead_octave_double = false;
   Bars bells;
   float brightness_from = 0.5f, brightness_to = 0.5f;  // filter opening over the section
-  bool crash = true;                    // cymbal and accented kick on the first downbeat
-  bool boom = false;                    // a soft low thump on the first downbeat instead
-  int riser_bars = 0;                   // noise lift over the last bars
-  float level = 1.0f;                   // scales every part: the quiet sections sit lower
-  int kick_note = 33;                   // the kick's tone (MIDI), in the section's key: A1
+  bool crash = true;   // cymbal and accented kick on the first downbeat
+  bool boom = false;   // a soft low thump on the first downbeat instead
+  int riser_bars = 0;  // noise lift over the last bars
+  float level = 1.0f;  // scales every part: the quiet sections sit lower
+  int kick_note = 33;  // the kick's tone (MIDI), in the section's key: A1
 };
 
 // One entry per section of the tempo map, in the same order.

@@ -36,8 +36,10 @@ struct AllPass {
 };
 
 void reverb_channel(std::vector<float>& io, int spread, float room_size, float damping) {
-  // Mutually prime delay lengths tuned at 44.1 test_pitches_hz; the right channel is offset by `spread`.
-  static constexpr std::array<int, 8> comb_lengths = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
+  // Mutually prime delay lengths tuned at 44.1 test_pitches_hz; the right channel is offset by
+  // `spread`.
+  static constexpr std::array<int, 8> comb_lengths = {1116, 1188, 1277, 1356,
+                                                      1422, 1491, 1557, 1617};
   static constexpr std::array<int, 4> all_pass_lengths = {556, 441, 341, 225};
   std::vector<Comb> combs;
   std::vector<AllPass> passes;
@@ -79,7 +81,8 @@ void apply_ping_pong_delay(StereoBuffer& bus, double delay_s, float feedback) {
   }
 }
 
-void apply_ducking(StereoBuffer& bus, const std::vector<int64_t>& kick_frames, float depth, double recover_s) {
+void apply_ducking(StereoBuffer& bus, const std::vector<int64_t>& kick_frames, float depth,
+                   double recover_s) {
   const size_t n = bus.frames();
   std::vector<float> gain(n, 1.0f);
   const int64_t attack = static_cast<int64_t>(0.004 * sample_rate_hz);

@@ -12,7 +12,8 @@ void apply_reverb(StereoBuffer& bus, float room_size, float damping);
 void apply_ping_pong_delay(StereoBuffer& bus, double delay_s, float feedback);
 
 // Pumps the bus down at each kick and lets it swell back: the groove's breathing.
-void apply_ducking(StereoBuffer& bus, const std::vector<int64_t>& kick_frames, float depth, double recover_s);
+void apply_ducking(StereoBuffer& bus, const std::vector<int64_t>& kick_frames, float depth,
+                   double recover_s);
 
 // Makes the bus mono below `hz`: the side signal (L - R) passes a fourth-order high-pass.
 void apply_mono_below(StereoBuffer& bus, double hz);

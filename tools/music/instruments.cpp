@@ -44,7 +44,8 @@ void kick(const NoteEvent& n, StereoBuffer& out, uint32_t seed) {
     double hz = base + 120.0 * std::exp(-t / 0.022) + 30.0 * std::exp(-t / 0.004);
     float amp = static_cast<float>(std::exp(-t / 0.15) * std::min(1.0, t / 0.0015));
     float s = body.next(hz) * amp * 0.5f;
-    float click = click_filter.run(noise.next()).band * static_cast<float>(std::exp(-t / 0.004)) * 0.6f;
+    float click =
+        click_filter.run(noise.next()).band * static_cast<float>(std::exp(-t / 0.004)) * 0.6f;
     float v = soft_clip(1.6f * (s + click)) * 0.85f * n.velocity;
     out.add(n.start + i, v, v);
   }
@@ -115,7 +116,8 @@ void crash(const NoteEvent& n, StereoBuffer& out, uint32_t seed) {
   const int64_t frames = seconds_to_frames(3.4);
   for (int64_t i = 0; i < frames; ++i) {
     double t = i * frame_s;
-    float env = static_cast<float>((0.55 * std::exp(-t / 0.08) + 0.45 * std::exp(-t / 0.7)) * std::min(1.0, t / 0.001));
+    float env = static_cast<float>((0.55 * std::exp(-t / 0.08) + 0.45 * std::exp(-t / 0.7)) *
+                                   std::min(1.0, t / 0.001));
     float g = env * 0.6f * n.velocity;
     out.add(n.start + i, hl.run(nl.next()).high * g, hr.run(nr.next()).high * g);
   }
@@ -133,7 +135,8 @@ void riser(const NoteEvent& n, StereoBuffer& out, uint32_t seed) {
       bl.set(hz, 2.5);
       br.set(hz * 1.07, 2.5);
     }
-    float g = static_cast<float>(u * u * std::min(1.0, (gate - i * frame_s) / 0.01)) * 0.5f * n.velocity;
+    float g =
+        static_cast<float>(u * u * std::min(1.0, (gate - i * frame_s) / 0.01)) * 0.5f * n.velocity;
     out.add(n.start + i, bl.run(nl.next()).band * g, br.run(nr.next()).band * g);
   }
 }
@@ -146,7 +149,8 @@ void boom(const NoteEvent& n, StereoBuffer& out, uint32_t) {
   for (int64_t i = 0; i < frames; ++i) {
     double t = i * frame_s;
     double hz = base + 40.0 * std::exp(-t / 0.06);
-    float v = s.next(hz) * static_cast<float>(std::exp(-t / 0.7) * std::min(1.0, t / 0.004)) * 0.8f * n.velocity;
+    float v = s.next(hz) * static_cast<float>(std::exp(-t / 0.7) * std::min(1.0, t / 0.004)) *
+              0.8f * n.velocity;
     out.add(n.start + i, v, v);
   }
 }
@@ -190,7 +194,8 @@ void acid(const NoteEvent& n, StereoBuffer& out, uint32_t) {
   for (int64_t i = 0; i < frames; ++i) {
     double t = i * frame_s;
     if (i % control_every == 0) {
-      double cut = 180.0 + (400.0 + 2600.0 * n.brightness) * accent * std::exp(-t / 0.11) + 500.0 * n.brightness;
+      double cut = 180.0 + (400.0 + 2600.0 * n.brightness) * accent * std::exp(-t / 0.11) +
+                   500.0 * n.brightness;
       lp.set(cut, 5.5);
     }
     float v = soft_clip(lp.run(saw.next(hz)).low * 2.2f) * env.next() * 0.32f * n.velocity;
@@ -201,8 +206,8 @@ void acid(const NoteEvent& n, StereoBuffer& out, uint32_t) {
 // A stack of slightly detuned saws spread across the field, slow to rise and slow to fade.
 template <int voice_count>
 void saw_stack(const NoteEvent& n, StereoBuffer& out, const std::array<float, voice_count>& cents,
-               const std::array<float, voice_count>& pans, const Adsr& amp, double cut_lo, double cut_hi,
-               double sweep_s, float gain) {
+               const std::array<float, voice_count>& pans, const Adsr& amp, double cut_lo,
+               double cut_hi, double sweep_s, float gain) {
   std::array<SawOsc, voice_count> osc;
   Svf fl, fr;
   const double hz = midi_to_hz(n.note);
@@ -241,8 +246,9 @@ void pad(const NoteEvent& n, StereoBuffer& out, uint32_t) {
 }
 
 void stab(const NoteEvent& n, StereoBuffer& out, uint32_t) {
-  saw_stack<6>(n, out, {-17.0f, -9.0f, -3.0f, 3.0f, 9.0f, 17.0f}, {-0.9f, -0.55f, -0.15f, 0.15f, 0.55f, 0.9f},
-               Adsr{0.002f, 0.16f, 0.15f, 0.09f}, 900.0, 3800.0, 0.06, 0.07f);
+  saw_stack<6>(n, out, {-17.0f, -9.0f, -3.0f, 3.0f, 9.0f, 17.0f},
+               {-0.9f, -0.55f, -0.15f, 0.15f, 0.55f, 0.9f}, Adsr{0.002f, 0.16f, 0.15f, 0.09f},
+               900.0, 3800.0, 0.06, 0.07f);
 }
 
 // Two detuned saws and a square an octave down, vibrato fading in on held notes. Each saw
@@ -323,21 +329,51 @@ void bell(const NoteEvent& n, StereoBuffer& out, uint32_t) {
 
 void render_voice(Instrument instrument, const NoteEvent& note, StereoBuffer& out, uint32_t seed) {
   switch (instrument) {
-    case Instrument::kick: kick(note, out, seed); break;
-    case Instrument::snare: snare(note, out, seed); break;
-    case Instrument::clap: clap(note, out, seed); break;
-    case Instrument::closed_hat: hat(note, out, seed, 0.035); break;
-    case Instrument::open_hat: hat(note, out, seed, 0.2); break;
-    case Instrument::crash: crash(note, out, seed); break;
-    case Instrument::riser: riser(note, out, seed); break;
-    case Instrument::boom: boom(note, out, seed); break;
-    case Instrument::bass: bass(note, out, seed); break;
-    case Instrument::acid: acid(note, out, seed); break;
-    case Instrument::pad: pad(note, out, seed); break;
-    case Instrument::stab: stab(note, out, seed); break;
-    case Instrument::lead: lead(note, out, seed); break;
-    case Instrument::pluck: pluck(note, out, seed); break;
-    case Instrument::bell: bell(note, out, seed); break;
+    case Instrument::kick:
+      kick(note, out, seed);
+      break;
+    case Instrument::snare:
+      snare(note, out, seed);
+      break;
+    case Instrument::clap:
+      clap(note, out, seed);
+      break;
+    case Instrument::closed_hat:
+      hat(note, out, seed, 0.035);
+      break;
+    case Instrument::open_hat:
+      hat(note, out, seed, 0.2);
+      break;
+    case Instrument::crash:
+      crash(note, out, seed);
+      break;
+    case Instrument::riser:
+      riser(note, out, seed);
+      break;
+    case Instrument::boom:
+      boom(note, out, seed);
+      break;
+    case Instrument::bass:
+      bass(note, out, seed);
+      break;
+    case Instrument::acid:
+      acid(note, out, seed);
+      break;
+    case Instrument::pad:
+      pad(note, out, seed);
+      break;
+    case Instrument::stab:
+      stab(note, out, seed);
+      break;
+    case Instrument::lead:
+      lead(note, out, seed);
+      break;
+    case Instrument::pluck:
+      pluck(note, out, seed);
+      break;
+    case Instrument::bell:
+      bell(note, out, seed);
+      break;
   }
 }
 
@@ -346,21 +382,50 @@ void render_voice(Instrument instrument, const NoteEvent& note, StereoBuffer& ou
 int64_t note_frames(Instrument instrument, const NoteEvent& note) {
   double fixed_s = 0.0, tail_s = 0.0;  // percussion lasts a fixed time; pitched voices ring on
   switch (instrument) {
-    case Instrument::kick: fixed_s = 1.1; break;
-    case Instrument::snare: fixed_s = 0.6; break;
-    case Instrument::clap: fixed_s = 0.55; break;
-    case Instrument::closed_hat: fixed_s = 0.035 * 6.0; break;
-    case Instrument::open_hat: fixed_s = 0.2 * 6.0; break;
-    case Instrument::crash: fixed_s = 3.4; break;
-    case Instrument::riser: break;
-    case Instrument::boom: fixed_s = 3.4; break;
-    case Instrument::bass: tail_s = 0.03 * 7.0; break;
-    case Instrument::acid: tail_s = 0.02 * 7.0; break;
-    case Instrument::pad: tail_s = 0.9 * 7.0; break;
-    case Instrument::stab: tail_s = 0.09 * 7.0; break;
-    case Instrument::lead: tail_s = 0.12 * 7.0; break;
-    case Instrument::pluck: tail_s = 0.5; break;
-    case Instrument::bell: fixed_s = 4.6; break;
+    case Instrument::kick:
+      fixed_s = 1.1;
+      break;
+    case Instrument::snare:
+      fixed_s = 0.6;
+      break;
+    case Instrument::clap:
+      fixed_s = 0.55;
+      break;
+    case Instrument::closed_hat:
+      fixed_s = 0.035 * 6.0;
+      break;
+    case Instrument::open_hat:
+      fixed_s = 0.2 * 6.0;
+      break;
+    case Instrument::crash:
+      fixed_s = 3.4;
+      break;
+    case Instrument::riser:
+      break;
+    case Instrument::boom:
+      fixed_s = 3.4;
+      break;
+    case Instrument::bass:
+      tail_s = 0.03 * 7.0;
+      break;
+    case Instrument::acid:
+      tail_s = 0.02 * 7.0;
+      break;
+    case Instrument::pad:
+      tail_s = 0.9 * 7.0;
+      break;
+    case Instrument::stab:
+      tail_s = 0.09 * 7.0;
+      break;
+    case Instrument::lead:
+      tail_s = 0.12 * 7.0;
+      break;
+    case Instrument::pluck:
+      tail_s = 0.5;
+      break;
+    case Instrument::bell:
+      fixed_s = 4.6;
+      break;
   }
   return std::max(seconds_to_frames(fixed_s), note.length + seconds_to_frames(tail_s)) + 1;
 }
@@ -368,7 +433,8 @@ int64_t note_frames(Instrument instrument, const NoteEvent& note) {
 void render_note(Instrument instrument, const NoteEvent& note, StereoBuffer& out, uint32_t seed) {
   render_voice(instrument, note, out, seed);
   // Whatever is left when the buffer ends fades out over 5 ms instead of stopping with a click.
-  const int64_t end = std::min<int64_t>(static_cast<int64_t>(out.frames()), note.start + note_frames(instrument, note));
+  const int64_t end = std::min<int64_t>(static_cast<int64_t>(out.frames()),
+                                        note.start + note_frames(instrument, note));
   const int64_t fade = seconds_to_frames(0.005);
   for (int64_t i = std::max<int64_t>(0, end - fade); i < end; ++i) {
     const float g = static_cast<float>(end - i) / static_cast<float>(fade);

@@ -6,8 +6,21 @@
 #include "stereo_buffer.h"
 
 enum class Instrument {
-  kick, snare, clap, closed_hat, open_hat, crash, riser, boom,  // percussion and effects
-  bass, acid, pad, stab, lead, pluck, bell,                   // pitched voices
+  kick,
+  snare,
+  clap,
+  closed_hat,
+  open_hat,
+  crash,
+  riser,
+  boom,  // percussion and effects
+  bass,
+  acid,
+  pad,
+  stab,
+  lead,
+  pluck,
+  bell,  // pitched voices
 };
 
 struct NoteEvent {

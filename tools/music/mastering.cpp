@@ -42,7 +42,7 @@ Biquad k_high_pass() {
 double integrated_loudness(const StereoBuffer& pcm) {
   const size_t n = pcm.frames();
   const size_t step = sample_rate_hz / 10;  // 100 ms: blocks of 400 ms overlap by 75 %
-  std::vector<double> power;             // K-weighted mean square per 100 ms, both channels summed
+  std::vector<double> power;  // K-weighted mean square per 100 ms, both channels summed
   {
     Biquad sl = k_shelf(), hl = k_high_pass(), sr = k_shelf(), hr = k_high_pass();
     double acc = 0.0;
@@ -56,7 +56,8 @@ double integrated_loudness(const StereoBuffer& pcm) {
     }
   }
   std::vector<double> blocks;
-  for (size_t i = 3; i < power.size(); ++i) blocks.push_back((power[i - 3] + power[i - 2] + power[i - 1] + power[i]) / 4.0);
+  for (size_t i = 3; i < power.size(); ++i)
+    blocks.push_back((power[i - 3] + power[i - 2] + power[i - 1] + power[i]) / 4.0);
   auto lufs = [](double p) { return -0.691 + 10.0 * std::log10(std::max(p, 1e-20)); };
   auto gated_mean = [&](double gate) {
     double sum = 0.0;
@@ -77,7 +78,8 @@ double integrated_loudness(const StereoBuffer& pcm) {
 double sample_peak(const StereoBuffer& pcm) {
   double peak = 0.0;
   for (size_t i = 0; i < pcm.frames(); ++i) {
-    peak = std::max({peak, static_cast<double>(std::fabs(pcm.left[i])), static_cast<double>(std::fabs(pcm.right[i]))});
+    peak = std::max({peak, static_cast<double>(std::fabs(pcm.left[i])),
+                     static_cast<double>(std::fabs(pcm.right[i]))});
   }
   return peak;
 }

@@ -8,8 +8,8 @@
 #include "mp3_repack.h"
 
 namespace {
-// At 44.1 test_pitches_hz this LAME version multiplies its input by 0.95; the inverse keeps unity gain, so
-// the decoded track has the level the mastering gave it.
+// At 44.1 test_pitches_hz this LAME version multiplies its input by 0.95; the inverse keeps unity
+// gain, so the decoded track has the level the mastering gave it.
 constexpr float undo_input_scale = 1.0f / 0.95f;
 }  // namespace
 
@@ -39,8 +39,8 @@ std::vector<uint8_t> encode_mp3(const StereoBuffer& pcm) {
   std::vector<unsigned char> buffer(chunk * 5 / 4 + 7200);
   for (size_t at = 0; at < pcm.frames(); at += chunk) {
     const int n = static_cast<int>(std::min(chunk, pcm.frames() - at));
-    int bytes = lame_encode_buffer_ieee_float(gf, pcm.left.data() + at, pcm.right.data() + at, n, buffer.data(),
-                                              static_cast<int>(buffer.size()));
+    int bytes = lame_encode_buffer_ieee_float(gf, pcm.left.data() + at, pcm.right.data() + at, n,
+                                              buffer.data(), static_cast<int>(buffer.size()));
     if (bytes < 0) throw std::runtime_error("lame_encode_buffer_ieee_float failed");
     out.insert(out.end(), buffer.begin(), buffer.begin() + bytes);
   }

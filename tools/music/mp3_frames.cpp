@@ -16,7 +16,8 @@ struct BitReader {
 }  // namespace
 
 int Mp3Header::bitrate_kbps() const {
-  static constexpr int test_rates[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+  static constexpr int test_rates[16] = {0,   32,  40,  48,  56,  64,  80,  96,
+                                         112, 128, 160, 192, 224, 256, 320, 0};
   return is_mpeg1_layer3() ? test_rates[bitrate_index] : 0;
 }
 
@@ -50,11 +51,12 @@ Mp3Header parse_mp3_header(const uint8_t* b) {
 
 void write_mp3_header(const Mp3Header& h, uint8_t* b) {
   b[0] = 0xFF;
-  b[1] = static_cast<uint8_t>(0xE0 | (h.version_bits << 3) | (h.layer_bits << 1) | (h.no_crc ? 1 : 0));
-  b[2] = static_cast<uint8_t>((h.bitrate_index << 4) | (h.sample_rate_index << 2) | ((h.padding ? 1 : 0) << 1) |
-                              h.private_bit);
-  b[3] = static_cast<uint8_t>((h.mode << 6) | (h.mode_extension << 4) | (h.copyright << 3) | (h.original << 2) |
-                              h.emphasis);
+  b[1] =
+      static_cast<uint8_t>(0xE0 | (h.version_bits << 3) | (h.layer_bits << 1) | (h.no_crc ? 1 : 0));
+  b[2] = static_cast<uint8_t>((h.bitrate_index << 4) | (h.sample_rate_index << 2) |
+                              ((h.padding ? 1 : 0) << 1) | h.private_bit);
+  b[3] = static_cast<uint8_t>((h.mode << 6) | (h.mode_extension << 4) | (h.copyright << 3) |
+                              (h.original << 2) | h.emphasis);
 }
 
 Mp3SideInfo parse_side_info(const Mp3Header& h, const uint8_t* side_info) {
@@ -69,9 +71,9 @@ Mp3SideInfo parse_side_info(const Mp3Header& h, const uint8_t* side_info) {
       s.main_data_bits += r.read(12);  // part2_3_length
       int big_values = r.read(9);
       if (big_values > s.max_big_values) s.max_big_values = big_values;
-      r.read(8 + 4);                  // global gain, scale factor compression
-      r.read(1 + 22);                 // window switching flag and the fields it selects
-      r.read(3);                      // pre-emphasis, scale factor scale, count1 table
+      r.read(8 + 4);   // global gain, scale factor compression
+      r.read(1 + 22);  // window switching flag and the fields it selects
+      r.read(3);       // pre-emphasis, scale factor scale, count1 table
     }
   }
   return s;

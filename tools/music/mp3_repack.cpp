@@ -6,12 +6,13 @@
 
 std::vector<uint8_t> repack_padded(std::span<const uint8_t> stream, size_t keep_frames) {
   Mp3Walk walk = walk_mp3_frames(stream);
-  if (walk.frames.empty() || !walk.complete) throw RepackError("not a whole MPEG-1 Layer III stream");
+  if (walk.frames.empty() || !walk.complete)
+    throw RepackError("not a whole MPEG-1 Layer III stream");
   const Mp3Header first = walk.frames.front().header;
   for (const Mp3Frame& f : walk.frames) {
     const Mp3Header& h = f.header;
-    if (!h.no_crc || h.bitrate_index != first.bitrate_index || h.sample_rate_index != first.sample_rate_index ||
-        h.mode != first.mode) {
+    if (!h.no_crc || h.bitrate_index != first.bitrate_index ||
+        h.sample_rate_index != first.sample_rate_index || h.mode != first.mode) {
       throw RepackError("frames differ in rate, mode or CRC");
     }
   }
@@ -75,7 +76,8 @@ std::vector<uint8_t> repack_padded(std::span<const uint8_t> stream, size_t keep_
     }
     for (size_t i = 0; i < data_bytes; ++i) {
       uint8_t byte = joined[data_start + i];
-      if (i + 1 == data_bytes && data_bits % 8 != 0) byte &= static_cast<uint8_t>(0xFF << (8 - data_bits % 8));
+      if (i + 1 == data_bytes && data_bits % 8 != 0)
+        byte &= static_cast<uint8_t>(0xFF << (8 - data_bits % 8));
       const size_t at = new_start + i;
       out[(at / area_bytes) * frame_bytes + head_bytes + at % area_bytes] = byte;
     }

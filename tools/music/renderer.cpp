@@ -25,21 +25,36 @@ struct Channel {
 
 Channel channel_of(Instrument i) {
   switch (i) {
-    case Instrument::kick: return {0.9f, false, 0.0f, 0.0f};
-    case Instrument::snare: return {1.05f, false, 0.2f, 0.0f};
-    case Instrument::clap: return {0.95f, false, 0.28f, 0.0f};
-    case Instrument::closed_hat: return {0.95f, false, 0.04f, 0.0f};
-    case Instrument::open_hat: return {0.6f, false, 0.1f, 0.0f};
-    case Instrument::crash: return {0.8f, false, 0.2f, 0.0f};
-    case Instrument::riser: return {0.3f, false, 0.3f, 0.15f};
-    case Instrument::boom: return {0.9f, false, 0.45f, 0.0f};
-    case Instrument::bass: return {0.7f, true, 0.0f, 0.0f};
-    case Instrument::acid: return {0.75f, true, 0.06f, 0.18f};
-    case Instrument::pad: return {0.5f, true, 0.35f, 0.0f};
-    case Instrument::stab: return {0.95f, true, 0.25f, 0.12f};
-    case Instrument::lead: return {1.3f, true, 0.22f, 0.28f};
-    case Instrument::pluck: return {0.85f, true, 0.18f, 0.35f};
-    case Instrument::bell: return {0.8f, false, 0.5f, 0.3f};
+    case Instrument::kick:
+      return {0.9f, false, 0.0f, 0.0f};
+    case Instrument::snare:
+      return {1.05f, false, 0.2f, 0.0f};
+    case Instrument::clap:
+      return {0.95f, false, 0.28f, 0.0f};
+    case Instrument::closed_hat:
+      return {0.95f, false, 0.04f, 0.0f};
+    case Instrument::open_hat:
+      return {0.6f, false, 0.1f, 0.0f};
+    case Instrument::crash:
+      return {0.8f, false, 0.2f, 0.0f};
+    case Instrument::riser:
+      return {0.3f, false, 0.3f, 0.15f};
+    case Instrument::boom:
+      return {0.9f, false, 0.45f, 0.0f};
+    case Instrument::bass:
+      return {0.7f, true, 0.0f, 0.0f};
+    case Instrument::acid:
+      return {0.75f, true, 0.06f, 0.18f};
+    case Instrument::pad:
+      return {0.5f, true, 0.35f, 0.0f};
+    case Instrument::stab:
+      return {0.95f, true, 0.25f, 0.12f};
+    case Instrument::lead:
+      return {1.3f, true, 0.22f, 0.28f};
+    case Instrument::pluck:
+      return {0.85f, true, 0.18f, 0.35f};
+    case Instrument::bell:
+      return {0.8f, false, 0.5f, 0.3f};
   }
   return {0.0f, false, 0.0f, 0.0f};
 }

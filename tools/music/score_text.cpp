@@ -20,7 +20,8 @@ std::vector<std::string_view> split_tokens(std::string_view text) {
 
 std::vector<std::string_view> bar_tokens(const char* text) {
   std::vector<std::string_view> t = split_tokens(text);
-  if (t.size() != steps_per_bar) throw std::runtime_error(std::string("bar is not 16 steps: ") + text);
+  if (t.size() != steps_per_bar)
+    throw std::runtime_error(std::string("bar is not 16 steps: ") + text);
   return t;
 }
 
@@ -29,16 +30,21 @@ std::string drum_row(const char* text) {
   for (const char* p = text; *p; ++p) {
     if (*p != ' ') row.push_back(*p);
   }
-  if (row.size() != steps_per_bar) throw std::runtime_error(std::string("drum row is not 16 steps: ") + text);
+  if (row.size() != steps_per_bar)
+    throw std::runtime_error(std::string("drum row is not 16 steps: ") + text);
   return row;
 }
 
 float drum_velocity(char c) {
   switch (c) {
-    case 'X': return 1.0f;
-    case 'x': return 0.75f;
-    case 'o': return 0.35f;
-    default: return 0.0f;
+    case 'X':
+      return 1.0f;
+    case 'x':
+      return 0.75f;
+    case 'o':
+      return 0.35f;
+    default:
+      return 0.0f;
   }
 }
 

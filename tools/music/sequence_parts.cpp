@@ -14,7 +14,9 @@ SectionWriter::SectionWriter(std::vector<ScoreEvent>& out, const SectionScore& s
       steps(section_steps(section_index)),
       chord_names(split_tokens(s.chords)) {}
 
-int SectionWriter::steps_in_bar(int bar) const { return std::min(steps_per_bar, steps - bar * steps_per_bar); }
+int SectionWriter::steps_in_bar(int bar) const {
+  return std::min(steps_per_bar, steps - bar * steps_per_bar);
+}
 
 const std::string_view& SectionWriter::chord_name(int bar) const {
   return chord_names[static_cast<size_t>(bar) % chord_names.size()];
@@ -24,11 +26,12 @@ Chord SectionWriter::chord_at(int bar) const { return parse_chord(chord_name(bar
 
 float SectionWriter::brightness_at(double step) const {
   double u = step / steps;
-  return static_cast<float>(score.brightness_from + (score.brightness_to - score.brightness_from) * u);
+  return static_cast<float>(score.brightness_from +
+                            (score.brightness_to - score.brightness_from) * u);
 }
 
-void SectionWriter::add(Instrument instrument, double step, double length_steps, float note, float velocity,
-                        float pan, float brightness) {
+void SectionWriter::add(Instrument instrument, double step, double length_steps, float note,
+                        float velocity, float pan, float brightness) {
   auto frame = [&](double at) { return show_time_to_pcm_frame(step_time_s(section, at)); };
   if (step >= steps) return;
   const bool one_shot = instrument <= Instrument::boom;  // percussion: a hit, not a gate
@@ -60,7 +63,8 @@ void sequence_drums(SectionWriter& w, int bar) {
   const double bar_step = bar * steps_per_bar;
   // Eight-bar phrases: a fill closes each one (and the section), a lighter cymbal opens the next.
   const bool phrase_end = bar == w.bars - 1 || (bar % 8 == 7 && bar + 2 < w.bars);
-  const DrumPattern* drums = (phrase_end && s.fill) ? s.fill : (bar >= s.drums_from_bar ? s.drums : nullptr);
+  const DrumPattern* drums =
+      (phrase_end && s.fill) ? s.fill : (bar >= s.drums_from_bar ? s.drums : nullptr);
   // A short last bar plays the end of its fill (the roll into the cut), or the start of the beat.
   const int bar_steps = w.steps_in_bar(bar);
   const int from_step = (drums && drums == s.fill) ? steps_per_bar - bar_steps : 0;
@@ -101,8 +105,9 @@ void sequence_pads(SectionWriter& w, int bar) {
     int run = 1;
     while (bar + run < w.bars && w.chord_name(bar + run) == w.chord_name(bar)) ++run;
     for (int tone : {0, chord.minor ? 3 : 4, 7}) {
-      w.add(Instrument::pad, bar_step, run * steps_per_bar, static_cast<float>(place_pitch_class(chord.root + tone, 55)),
-            s.pad, 0, w.brightness_at(bar_step));
+      w.add(Instrument::pad, bar_step, run * steps_per_bar,
+            static_cast<float>(place_pitch_class(chord.root + tone, 55)), s.pad, 0,
+            w.brightness_at(bar_step));
     }
   }
   // Chord hits.
@@ -112,8 +117,9 @@ void sequence_pads(SectionWriter& w, int bar) {
       float v = drum_velocity(row[static_cast<size_t>(st)]);
       if (v <= 0.0f) continue;
       for (int tone : {0, chord.minor ? 3 : 4, 7, 12}) {
-        w.add(Instrument::stab, bar_step + st, 1.5, static_cast<float>(place_pitch_class(chord.root + tone, 60)), v,
-              0, w.brightness_at(bar_step + st));
+        w.add(Instrument::stab, bar_step + st, 1.5,
+              static_cast<float>(place_pitch_class(chord.root + tone, 60)), v, 0,
+              w.brightness_at(bar_step + st));
       }
     }
   }
@@ -130,8 +136,8 @@ void sequence_bass(SectionWriter& w, int bar) {
     if (t[st] == "-" || t[st] == ".") continue;
     const double step = bar_step + static_cast<double>(st);
     float v = t[st].back() == '!' ? 1.0f : 0.8f;
-    w.add(s.bass_voice, step, held_steps(t, st) - 0.15, static_cast<float>(chord_tone(chord, root, t[st])), v, 0,
-          w.brightness_at(step));
+    w.add(s.bass_voice, step, held_steps(t, st) - 0.15,
+          static_cast<float>(chord_tone(chord, root, t[st])), v, 0, w.brightness_at(step));
   }
 }
 
@@ -146,24 +152,28 @@ void sequence_arpeggio(SectionWriter& w, int bar) {
     if (t[st] == "-" || t[st] == ".") continue;
     const double step = bar_step + static_cast<double>(st);
     float pan = (st % 2 == 0) ? -0.35f : 0.35f;
-    w.add(Instrument::pluck, step, held_steps(t, st) * 0.8, static_cast<float>(chord_tone(chord, root, t[st])), 0.8f,
-          pan, w.brightness_at(step));
+    w.add(Instrument::pluck, step, held_steps(t, st) * 0.8,
+          static_cast<float>(chord_tone(chord, root, t[st])), 0.8f, pan, w.brightness_at(step));
   }
 }
 
-void sequence_melody(SectionWriter& w, const Bars& lines, int from_bar, Instrument voice, bool doubled) {
+void sequence_melody(SectionWriter& w, const Bars& lines, int from_bar, Instrument voice,
+                     bool doubled) {
   if (lines.empty()) return;
   for (int bar = from_bar; bar < w.bars; ++bar) {
     auto t = bar_tokens(lines[static_cast<size_t>(bar - from_bar) % lines.size()]);
     for (size_t st = 0; st < t.size(); ++st) {
       int note = parse_note(t[st]);
-      if (t[st] != "-" && t[st] != "." && note < 0) throw std::runtime_error("bad note: " + std::string(t[st]));
+      if (t[st] != "-" && t[st] != "." && note < 0)
+        throw std::runtime_error("bad note: " + std::string(t[st]));
       if (note < 0) continue;
       double step = bar * steps_per_bar + static_cast<double>(st);
       float pan = voice == Instrument::bell ? ((st / 4) % 2 ? 0.3f : -0.3f) : 0.0f;
-      w.add(voice, step, held_steps(t, st) - 0.2, static_cast<float>(note), 0.9f, pan, w.brightness_at(step));
+      w.add(voice, step, held_steps(t, st) - 0.2, static_cast<float>(note), 0.9f, pan,
+            w.brightness_at(step));
       if (doubled) {
-        w.add(voice, step, held_steps(t, st) - 0.2, static_cast<float>(note - 12), 0.6f, 0, w.brightness_at(step));
+        w.add(voice, step, held_steps(t, st) - 0.2, static_cast<float>(note - 12), 0.6f, 0,
+              w.brightness_at(step));
       }
     }
   }

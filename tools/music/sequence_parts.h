@@ -33,8 +33,8 @@ struct SectionWriter {
   float brightness_at(double step) const;
   // Adds a note; notes that would start at or after the cut are dropped, and held notes end
   // at the cut (their release rings on into the next section).
-  void add(Instrument instrument, double step, double length_steps, float note, float velocity, float pan,
-           float brightness);
+  void add(Instrument instrument, double step, double length_steps, float note, float velocity,
+           float pan, float brightness);
 };
 
 void sequence_cut_marks(SectionWriter& w);
@@ -43,4 +43,5 @@ void sequence_pads(SectionWriter& w, int bar);
 void sequence_bass(SectionWriter& w, int bar);
 void sequence_arpeggio(SectionWriter& w, int bar);
 // Melodies are absolute notes, so they also play over bars without harmony.
-void sequence_melody(SectionWriter& w, const Bars& lines, int from_bar, Instrument voice, bool doubled);
+void sequence_melody(SectionWriter& w, const Bars& lines, int from_bar, Instrument voice,
+                     bool doubled);

@@ -105,7 +105,9 @@ struct Svf {
   float ic1 = 0.0f, ic2 = 0.0f;
   float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f, k = 1.0f;
   void set(double hz, double q);
-  struct Out { float low, band, high; };
+  struct Out {
+    float low, band, high;
+  };
   Out run(float x) {
     float v3 = x - ic2;
     float v1 = a1 * ic1 + a2 * v3;

@@ -29,13 +29,13 @@ struct SectionTiming {
 // All sections in order; the last one runs to the end of the track.
 std::span<const SectionTiming> sections();
 
-double track_seconds();                  // 146.416
-double section_end_s(int section);       // the next start, or the end of the track
-double bar_seconds(int section);          // of a whole 4/4 bar at the section's tempo
-int section_bars(int section);             // bars, the short last one included
-int section_steps(int section);            // sixteenth steps up to the next cut
+double track_seconds();             // 146.416
+double section_end_s(int section);  // the next start, or the end of the track
+double bar_seconds(int section);    // of a whole 4/4 bar at the section's tempo
+int section_bars(int section);      // bars, the short last one included
+int section_steps(int section);     // sixteenth steps up to the next cut
 double section_bpm(int section);
-double main_bpm();                       // the tempo the sections stay close to
+double main_bpm();  // the tempo the sections stay close to
 // Show time of a sixteenth step (may run past the section's end for notes that ring on).
 double step_time_s(int section, double step);
 // PCM frame for a show time (negative inside the encoder's delay).

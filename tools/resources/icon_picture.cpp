@@ -27,10 +27,22 @@ constexpr int letter_gap = 1;
 
 // The standard 16-colour table in its order; only black and dark blue are used.
 constexpr std::array<std::array<uint8_t, 3>, 16> palette{{
-    {0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0},
-    {0, 0, 128}, {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
-    {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
-    {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+    {0, 0, 0},
+    {128, 0, 0},
+    {0, 128, 0},
+    {128, 128, 0},
+    {0, 0, 128},
+    {128, 0, 128},
+    {0, 128, 128},
+    {192, 192, 192},
+    {128, 128, 128},
+    {255, 0, 0},
+    {0, 255, 0},
+    {255, 255, 0},
+    {0, 0, 255},
+    {255, 0, 255},
+    {0, 255, 255},
+    {255, 255, 255},
 }};
 constexpr uint8_t black_index = 0;
 constexpr uint8_t dark_blue_index = 4;
@@ -68,14 +80,14 @@ std::vector<uint8_t> icon_image_bytes(const IconPicture& picture) {
   out.u32(40);
   out.i32(icon_size);
   out.i32(icon_size * 2);
-  out.u16(1);   // planes
-  out.u16(4);   // bits per pixel
-  out.u32(0);   // no compression
+  out.u16(1);  // planes
+  out.u16(4);  // bits per pixel
+  out.u32(0);  // no compression
   out.u32((color_row_bytes + mask_row_bytes) * icon_size);
   out.i32(0);
   out.i32(0);
-  out.u32(0);   // colours used: all 16
-  out.u32(0);   // colours important: all
+  out.u32(0);  // colours used: all 16
+  out.u32(0);  // colours important: all
   for (const auto& rgb : palette) {
     out.u8(rgb[2]);
     out.u8(rgb[1]);

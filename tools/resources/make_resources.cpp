@@ -40,8 +40,9 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   const std::vector<uint8_t> image = icon_image_bytes(draw_icon_picture());
-  const bool ok = write_file(dir + "/101.icon", image, 744) &&
-                  write_file(dir + "/101.group", icon_group_bytes(static_cast<uint32_t>(image.size())), 20) &&
-                  write_file(dir + "/102.dlg", setup_dialog_template_bytes(), 494);
+  const bool ok =
+      write_file(dir + "/101.icon", image, 744) &&
+      write_file(dir + "/101.group", icon_group_bytes(static_cast<uint32_t>(image.size())), 20) &&
+      write_file(dir + "/102.dlg", setup_dialog_template_bytes(), 494);
   return ok ? 0 : 1;
 }

@@ -44,8 +44,8 @@ struct Control {
   int16_t x, y, cx, cy;
   int32_t id;
   uint16_t window_class;
-  std::string_view text;   // used when icon is 0
-  uint16_t icon;           // the text is this ordinal instead
+  std::string_view text;  // used when icon is 0
+  uint16_t icon;          // the text is this ordinal instead
 };
 
 constexpr uint32_t child = ws_child | ws_visible;
@@ -85,7 +85,7 @@ std::vector<uint8_t> setup_dialog_template_bytes() {
   out.utf16("Morvane");
   out.u16(8);  // points
   out.u16(fw_normal);
-  out.u8(0);   // not italic
+  out.u8(0);  // not italic
   out.u8(default_charset);
   out.utf16("Arial");
 

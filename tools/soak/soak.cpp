@@ -26,7 +26,8 @@ long resident_kib() {
 }
 
 [[noreturn]] void usage(const char* why) {
-  std::fprintf(stderr, "morvane-soak: %s\nusage: morvane-soak [--size WxH] [--fps N] [--minutes M]\n", why);
+  std::fprintf(stderr,
+               "morvane-soak: %s\nusage: morvane-soak [--size WxH] [--fps N] [--minutes M]\n", why);
   std::exit(2);
 }
 
@@ -40,7 +41,8 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) usage("missing value");
     const char* value = argv[++i];
     if (arg == "--size") {
-      if (std::sscanf(value, "%dx%d", &width, &height) != 2 || width < 1 || height < 1) usage("bad --size");
+      if (std::sscanf(value, "%dx%d", &width, &height) != 2 || width < 1 || height < 1)
+        usage("bad --size");
     } else if (arg == "--fps") {
       fps = std::atoi(value);
       if (fps < 1 || fps > 240) usage("bad --fps");

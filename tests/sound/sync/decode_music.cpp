@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
   }
   std::vector<unsigned char> bytes;
   unsigned char block[65536];
-  for (size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) bytes.insert(bytes.end(), block, block + n);
+  for (size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;)
+    bytes.insert(bytes.end(), block, block + n);
   std::fclose(in);
   SoundError error = SoundError::none;
   void* decoder = mpg123_memory_decoder.open(bytes.data(), bytes.size(), 44100, &error);

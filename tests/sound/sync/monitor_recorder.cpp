@@ -15,11 +15,11 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
-#include <utility>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,7 +47,8 @@ int64_t monotonic_ns() {
 }
 
 void fail(const char* what) {
-  std::fprintf(stderr, "monitor_recorder: %s: %s\n", what, pa_strerror(pa_context_errno(recorder.context)));
+  std::fprintf(stderr, "monitor_recorder: %s: %s\n", what,
+               pa_strerror(pa_context_errno(recorder.context)));
   recorder.exit_code = 1;
   pa_mainloop_quit(recorder.loop, 1);
 }
@@ -118,11 +119,15 @@ void on_context_state(pa_context* context, void*) {
   pa_buffer_attr attributes{};
   attributes.maxlength = static_cast<uint32_t>(-1);
   attributes.fragsize = 256 * 4;  // small pieces: many timing updates
-  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
-  if (pa_stream_connect_record(recorder.stream, recorder.source, &attributes, flags) < 0) fail("record");
+  const auto flags =
+      static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
+  if (pa_stream_connect_record(recorder.stream, recorder.source, &attributes, flags) < 0)
+    fail("record");
 }
 
-void on_signal(pa_mainloop_api*, pa_signal_event*, int, void*) { pa_mainloop_quit(recorder.loop, 0); }
+void on_signal(pa_mainloop_api*, pa_signal_event*, int, void*) {
+  pa_mainloop_quit(recorder.loop, 0);
+}
 
 bool write_file(const std::string& path, const void* data, size_t size) {
   const std::string part = path + ".part";
@@ -151,7 +156,8 @@ int main(int argc, char** argv) {
   pa_signal_new(SIGINT, on_signal, nullptr);
   recorder.context = pa_context_new(api, "Morvane sync recorder");
   pa_context_set_state_callback(recorder.context, on_context_state, nullptr);
-  if (pa_context_connect(recorder.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) fail("connect");
+  if (pa_context_connect(recorder.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+    fail("connect");
   int result = 0;
   if (recorder.exit_code == 0) pa_mainloop_run(recorder.loop, &result);
   if (recorder.stream != nullptr) pa_stream_disconnect(recorder.stream);

@@ -19,21 +19,23 @@ struct HeaderCase {
 
 TEST(Mp3StreamScan, ReadsLayerThreeHeadersAndRefusesTheRest) {
   const HeaderCase cases[] = {
-      {{0xff, 0xfb, 0x90, 0x44}, true, 1, 44100, 2, 128, 417, 1152},  // MPEG-1, 128 kbit/s, joint stereo
+      {{0xff, 0xfb, 0x90, 0x44}, true, 1, 44100, 2, 128, 417, 1152},  // MPEG-1, 128 kbit/s, joint
+                                                                      // stereo
       {{0xff, 0xfb, 0x92, 0x44}, true, 1, 44100, 2, 128, 418, 1152},  // the same, padded
       {{0xff, 0xfb, 0x94, 0xc4}, true, 1, 48000, 1, 128, 384, 1152},  // 48 kHz mono
       {{0xff, 0xf3, 0x80, 0x44}, true, 2, 22050, 2, 64, 208, 576},    // MPEG-2, 64 kbit/s
       {{0xff, 0xe3, 0x88, 0xc4}, true, 25, 8000, 1, 64, 576, 576},    // MPEG-2.5, 8 kHz
-      {{0xff, 0xfd, 0x90, 0x44}, false, 0, 0, 0, 0, 0, 0},                              // Layer II
-      {{0xff, 0xfb, 0x00, 0x44}, false, 0, 0, 0, 0, 0, 0},                              // free format
-      {{0xff, 0xfb, 0xf0, 0x44}, false, 0, 0, 0, 0, 0, 0},                              // bad bit rate
-      {{0xff, 0xfb, 0x9c, 0x44}, false, 0, 0, 0, 0, 0, 0},                              // reserved rate
-      {{0xff, 0xeb, 0x90, 0x44}, false, 0, 0, 0, 0, 0, 0},                              // reserved version
-      {{0xfe, 0xfb, 0x90, 0x44}, false, 0, 0, 0, 0, 0, 0},                              // no sync
+      {{0xff, 0xfd, 0x90, 0x44}, false, 0, 0, 0, 0, 0, 0},            // Layer II
+      {{0xff, 0xfb, 0x00, 0x44}, false, 0, 0, 0, 0, 0, 0},            // free format
+      {{0xff, 0xfb, 0xf0, 0x44}, false, 0, 0, 0, 0, 0, 0},            // bad bit rate
+      {{0xff, 0xfb, 0x9c, 0x44}, false, 0, 0, 0, 0, 0, 0},            // reserved rate
+      {{0xff, 0xeb, 0x90, 0x44}, false, 0, 0, 0, 0, 0, 0},            // reserved version
+      {{0xfe, 0xfb, 0x90, 0x44}, false, 0, 0, 0, 0, 0, 0},            // no sync
   };
   for (const HeaderCase& c : cases) {
     Mp3FrameInfo frame;
-    ASSERT_EQ(read_mp3_frame_header(c.bytes, 4, &frame), c.valid) << std::hex << int(c.bytes[1]) << int(c.bytes[2]);
+    ASSERT_EQ(read_mp3_frame_header(c.bytes, 4, &frame), c.valid)
+        << std::hex << int(c.bytes[1]) << int(c.bytes[2]);
     if (!c.valid) continue;
     EXPECT_EQ(frame.version, c.version);
     EXPECT_EQ(frame.rate, c.rate);
@@ -103,7 +105,8 @@ TEST(Mp3StreamScan, FindsTheNextIntactFrameAfterDamage) {
   ASSERT_TRUE(scan_mp3_stream(tone.data(), tone.size(), &layout));
   const size_t second = layout.first_frame + layout.frame.frame_bytes;
   // From anywhere inside the first audio frame, the next frame is the second.
-  EXPECT_EQ(find_mp3_frame(tone.data(), tone.size(), layout.first_frame + 1, &layout.frame), second);
+  EXPECT_EQ(find_mp3_frame(tone.data(), tone.size(), layout.first_frame + 1, &layout.frame),
+            second);
   std::vector<unsigned char> damaged = tone;
   damaged[second] = 0x12;  // the second frame's header is gone
   Mp3FrameInfo third;

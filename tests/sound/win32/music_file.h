@@ -10,7 +10,8 @@ inline std::vector<unsigned char> read_music_file(const char* path) {
   std::FILE* in = std::fopen(path, "rb");
   if (in == nullptr) return bytes;
   unsigned char block[65536];
-  for (size_t got; (got = std::fread(block, 1, sizeof block, in)) > 0;) bytes.insert(bytes.end(), block, block + got);
+  for (size_t got; (got = std::fread(block, 1, sizeof block, in)) > 0;)
+    bytes.insert(bytes.end(), block, block + got);
   std::fclose(in);
   return bytes;
 }

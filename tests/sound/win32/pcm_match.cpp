@@ -48,7 +48,8 @@ std::vector<unsigned char> read_file(const char* path) {
   std::FILE* f = std::fopen(path, "rb");
   if (f == nullptr) return bytes;
   unsigned char block[65536];
-  for (size_t got; (got = std::fread(block, 1, sizeof block, f)) > 0;) bytes.insert(bytes.end(), block, block + got);
+  for (size_t got; (got = std::fread(block, 1, sizeof block, f)) > 0;)
+    bytes.insert(bytes.end(), block, block + got);
   std::fclose(f);
   return bytes;
 }
@@ -81,8 +82,8 @@ std::vector<int16_t> decode_with_mpg123(const std::vector<unsigned char>& mp3) {
 
 // Largest difference of `frames` frames of a at frame ia and b at frame ib,
 // stopping early once it passes `give_up`.
-int max_difference(const std::vector<int16_t>& a, size_t ia, const std::vector<int16_t>& b, size_t ib,
-                   size_t frames, int give_up) {
+int max_difference(const std::vector<int16_t>& a, size_t ia, const std::vector<int16_t>& b,
+                   size_t ib, size_t frames, int give_up) {
   int worst = 0;
   for (size_t i = 0; i < frames * 2; ++i) {
     worst = std::max(worst, std::abs(a[ia * 2 + i] - b[ib * 2 + i]));
@@ -107,7 +108,9 @@ int check_decoded(const std::vector<int16_t>& ref, const std::vector<int16_t>& g
   long best_shift = 0;
   int best = 1 << 30;
   for (long shift = -8192; shift <= 8192; ++shift) {
-    if (static_cast<long>(probe) + shift < 0 || probe + shift + rate > got_frames || probe + rate > ref_frames) continue;
+    if (static_cast<long>(probe) + shift < 0 || probe + shift + rate > got_frames ||
+        probe + rate > ref_frames)
+      continue;
     const int d = max_difference(ref, probe, got, probe + shift, rate, best);
     if (d < best) {
       best = d;
@@ -118,9 +121,11 @@ int check_decoded(const std::vector<int16_t>& ref, const std::vector<int16_t>& g
   const size_t got_start = best_shift > 0 ? static_cast<size_t>(best_shift) : 0;
   const size_t overlap = std::min(ref_frames - ref_start, got_frames - got_start);
   const int worst = max_difference(ref, ref_start, got, got_start, overlap, 1 << 30);
-  const long length_gap = static_cast<long>(got_frames - got_start) - static_cast<long>(ref_frames - ref_start);
-  std::printf("codec delay %ld frames, largest difference %d LSB over %zu frames, end gap %ld frames\n", best_shift,
-              worst, overlap, length_gap);
+  const long length_gap =
+      static_cast<long>(got_frames - got_start) - static_cast<long>(ref_frames - ref_start);
+  std::printf(
+      "codec delay %ld frames, largest difference %d LSB over %zu frames, end gap %ld frames\n",
+      best_shift, worst, overlap, length_gap);
   return worst <= tolerance && length_gap == 0 ? 0 : 1;
 }
 
@@ -130,12 +135,14 @@ int check_damaged(const std::vector<int16_t>& ref, const std::vector<int16_t>& g
   const size_t ref_frames = ref.size() / 2;
   const size_t got_frames = got.size() / 2;
   if (got_frames < tail || got_frames + lost_at_most < ref_frames) {
-    std::printf("the music after the damage is missing: %zu frames of %zu\n", got_frames, ref_frames);
+    std::printf("the music after the damage is missing: %zu frames of %zu\n", got_frames,
+                ref_frames);
     return 1;
   }
   const int worst = max_difference(ref, ref_frames - tail, got, got_frames - tail, tail, 1 << 30);
-  std::printf("%zu frames of %zu after the damage, largest difference %d LSB over the last half second\n",
-              got_frames, ref_frames, worst);
+  std::printf(
+      "%zu frames of %zu after the damage, largest difference %d LSB over the last half second\n",
+      got_frames, ref_frames, worst);
   return worst <= tolerance ? 0 : 1;
 }
 
@@ -165,12 +172,15 @@ int check_resampled(const std::vector<int16_t>& ref, const std::vector<int16_t>&
     }
   }
   const double db = -10.0 * std::log10(std::max(best, 1e-12));
-  std::printf("libmpg123 %ld frames, converter %ld frames, shift %ld, difference %.1f dB below the music\n",
-              ref_frames, got_frames, best_shift, db);
+  std::printf(
+      "libmpg123 %ld frames, converter %ld frames, shift %ld, difference %.1f dB below the music\n",
+      ref_frames, got_frames, best_shift, db);
   return std::labs(got_frames - ref_frames) * 100 <= ref_frames && db >= 30.0 ? 0 : 1;
 }
 
-bool silent_frame(const std::vector<int16_t>& s, size_t frame) { return s[frame * 2] == 0 && s[frame * 2 + 1] == 0; }
+bool silent_frame(const std::vector<int16_t>& s, size_t frame) {
+  return s[frame * 2] == 0 && s[frame * 2 + 1] == 0;
+}
 
 // Whether any sample of `frames` frames from `frame` on is louder than a whisper.
 bool loud(const std::vector<int16_t>& s, size_t frame, size_t frames) {
@@ -180,11 +190,13 @@ bool loud(const std::vector<int16_t>& s, size_t frame, size_t frames) {
   return false;
 }
 
-int check_recorded(const std::vector<int16_t>& ref, const std::vector<int16_t>& rec, double seconds) {
+int check_recorded(const std::vector<int16_t>& ref, const std::vector<int16_t>& rec,
+                   double seconds) {
   const size_t ref_frames = ref.size() / 2;
   const size_t rec_frames = rec.size() / 2;
   const size_t lead_in = first_sound(rec, 0);
-  std::printf("recording %zu frames, lead-in of silence %.3f s\n", rec_frames, lead_in / double(rate));
+  std::printf("recording %zu frames, lead-in of silence %.3f s\n", rec_frames,
+              lead_in / double(rate));
   // Walks the recording: silence is skipped (the lead-in, a device that ran
   // dry, the end); anything else must continue the music where the last
   // stretch of it ended, or a little further on (a gap).
@@ -198,7 +210,8 @@ int check_recorded(const std::vector<int16_t>& ref, const std::vector<int16_t>& 
       continue;
     }
     size_t found = ref_frames;
-    for (size_t offset = expected; offset < expected + 2 * rate && offset + window <= ref_frames; ++offset) {
+    for (size_t offset = expected; offset < expected + 2 * rate && offset + window <= ref_frames;
+         ++offset) {
       if (max_difference(ref, offset, rec, at, window, tolerance) <= tolerance) {
         found = offset;
         break;
@@ -210,7 +223,8 @@ int check_recorded(const std::vector<int16_t>& ref, const std::vector<int16_t>& 
       // anywhere and prove nothing.
       const size_t from = expected > 2 * rate ? expected - 2 * rate : 0;
       bool heard_before = false;
-      for (size_t offset = from; offset < expected && offset + window <= ref_frames && !heard_before; ++offset) {
+      for (size_t offset = from;
+           offset < expected && offset + window <= ref_frames && !heard_before; ++offset) {
         heard_before = max_difference(ref, offset, rec, at, window, tolerance) <= tolerance &&
                        loud(rec, at, window);
       }
@@ -237,10 +251,11 @@ int check_recorded(const std::vector<int16_t>& ref, const std::vector<int16_t>& 
     at += length;
   }
   const size_t skipped = expected - matched;
-  std::printf("%.3f s of the music found in order in %zu stretches (up to %.3f s of it, %.3f s skipped), "
-              "%.3f s heard again, %.3f s of other sound\n",
-              matched / double(rate), stretches, expected / double(rate), skipped / double(rate),
-              repeated / double(rate), altered / double(rate));
+  std::printf(
+      "%.3f s of the music found in order in %zu stretches (up to %.3f s of it, %.3f s skipped), "
+      "%.3f s heard again, %.3f s of other sound\n",
+      matched / double(rate), stretches, expected / double(rate), skipped / double(rate),
+      repeated / double(rate), altered / double(rate));
   // A sound server that rewinds after the device ran dry can leave a few
   // milliseconds in its monitor that were never played, and a recorder that
   // falls behind on a busy machine loses stretches of the monitor: so what
@@ -256,14 +271,17 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (!(((mode == "decoded" || mode == "damaged" || mode == "resampled") && argc == 4) ||
         (mode == "recorded" && argc == 5))) {
-    std::fprintf(stderr, "usage: pcm_match decoded|damaged|resampled MP3 RAW | pcm_match recorded MP3 RAW SECONDS\n");
+    std::fprintf(stderr,
+                 "usage: pcm_match decoded|damaged|resampled MP3 RAW | pcm_match recorded MP3 RAW "
+                 "SECONDS\n");
     return 2;
   }
   const std::vector<unsigned char> mp3 = read_file(argv[2]);
   const std::vector<int16_t> ref = decode_with_mpg123(mp3);
   const std::vector<int16_t> got = samples_of(read_file(argv[3]));
   if (ref.empty() || got.empty()) {
-    std::printf("nothing to compare: %zu reference samples, %zu samples in %s\n", ref.size(), got.size(), argv[3]);
+    std::printf("nothing to compare: %zu reference samples, %zu samples in %s\n", ref.size(),
+                got.size(), argv[3]);
     return 1;
   }
   if (mode == "decoded") return check_decoded(ref, got);

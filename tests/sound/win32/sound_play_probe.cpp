@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::printf("init ok\n");
-  SoundStream* stream = sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size()));
+  SoundStream* stream =
+      sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size()));
   if (stream == nullptr) {
     std::printf("open failed %d\n", static_cast<int>(sound_last_error()));
     sound_close();
@@ -48,11 +49,13 @@ int main(int argc, char** argv) {
   std::printf("play %d\n", sound_stream_play(sound_any_channel, stream));
   std::fflush(stdout);
   uint32_t position = 0;
-  while ((position = sound_stream_position_ms(stream)) == 0 && GetTickCount() - start < 5000) Sleep(1);
+  while ((position = sound_stream_position_ms(stream)) == 0 && GetTickCount() - start < 5000)
+    Sleep(1);
   std::printf("first_position_ms %u after_ms %lu\n", position, GetTickCount() - start);
   for (DWORD next = 500; next <= seconds * 1000; next += 500) {
     while (GetTickCount() - start < next) Sleep(5);
-    std::printf("position_ms %u at_ms %lu\n", sound_stream_position_ms(stream), GetTickCount() - start);
+    std::printf("position_ms %u at_ms %lu\n", sound_stream_position_ms(stream),
+                GetTickCount() - start);
     std::fflush(stdout);
   }
   sound_stream_close(stream);
