@@ -177,9 +177,9 @@ void on_timing_update(pa_stream* stream, void*) {
   const pa_timing_info* timing = pa_stream_get_timing_info(stream);
   if (timing == nullptr || timing->read_index_corrupt) return;
   const int64_t now_ns = monotonic_ns();
-  const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
-  const auto read_usec = static_cast<int64_t>(
-      pa_bytes_to_usec(static_cast<uint64_t>(std::max<int64_t>(0, timing->read_index)), spec));
+  const pa_sample_spec* sample_format = pa_stream_get_sample_spec(stream);
+  const auto read_usec = static_cast<int64_t>(pa_bytes_to_usec(
+      static_cast<uint64_t>(std::max<int64_t>(0, timing->read_index)), sample_format));
   int64_t played = read_usec - static_cast<int64_t>(timing->sink_usec);
   PlaybackSnapshot taken;
   taken.playing = timing->playing != 0 && played > 0;
@@ -281,7 +281,7 @@ SoundError open(int device, uint32_t rate, uint32_t period_frames, SoundMixFunct
   output.snapshot = PlaybackSnapshot{};
   output.accounts = 0;
 
-  const pa_sample_spec spec{PA_SAMPLE_S16NE, rate, 2};
+  const pa_sample_spec sample_format{PA_SAMPLE_S16NE, rate, 2};
   pa_buffer_attr attributes{};
   attributes.maxlength = static_cast<uint32_t>(-1);
   attributes.tlength = queued_pulls * period_frames * 4;
@@ -295,7 +295,7 @@ SoundError open(int device, uint32_t rate, uint32_t period_frames, SoundMixFunct
       static_cast<pa_stream_flags_t>(PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
 
   pa_threaded_mainloop_lock(output.loop);
-  output.stream = pa_stream_new(output.context, "Music", &spec, nullptr);
+  output.stream = pa_stream_new(output.context, "Music", &sample_format, nullptr);
   bool ready = false;
   if (output.stream != nullptr) {
     pa_stream_set_state_callback(output.stream, on_stream_state, nullptr);

@@ -64,9 +64,9 @@ void on_timing(pa_stream* stream, void*) {
   timeval now{};
   pa_gettimeofday(&now);
   const int64_t taken_ns = monotonic_ns();
-  const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
-  const auto captured_us = static_cast<int64_t>(
-      pa_bytes_to_usec(static_cast<uint64_t>(std::max<int64_t>(0, timing->write_index)), spec));
+  const pa_sample_spec* sample_format = pa_stream_get_sample_spec(stream);
+  const auto captured_us = static_cast<int64_t>(pa_bytes_to_usec(
+      static_cast<uint64_t>(std::max<int64_t>(0, timing->write_index)), sample_format));
   const int64_t stream_us = captured_us + static_cast<int64_t>(timing->source_usec) -
                             static_cast<int64_t>(timing->sink_usec) +
                             static_cast<int64_t>(pa_timeval_diff(&now, &timing->timestamp));
@@ -110,8 +110,8 @@ void on_context_state(pa_context* context, void*) {
   const pa_context_state_t state = pa_context_get_state(context);
   if (state == PA_CONTEXT_FAILED) return fail("connect");
   if (state != PA_CONTEXT_READY || recorder.stream != nullptr) return;
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, rate, 2};
-  recorder.stream = pa_stream_new(context, "Monitor recording", &spec, nullptr);
+  const pa_sample_spec sample_format{PA_SAMPLE_S16LE, rate, 2};
+  recorder.stream = pa_stream_new(context, "Monitor recording", &sample_format, nullptr);
   if (recorder.stream == nullptr) return fail("stream");
   pa_stream_set_state_callback(recorder.stream, on_stream_state, nullptr);
   pa_stream_set_read_callback(recorder.stream, on_read, nullptr);
