@@ -31,6 +31,10 @@ import sys
 import tempfile
 import time
 
+# The checks read as the program's other end-to-end tests do.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
+from end_to_end import Failure, check  # noqa: E402
+
 SKIP = 77
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 WIN_BUILD = os.path.join(REPO, "build-windows")
@@ -44,14 +48,6 @@ FRAME_SIZE = (320, 240)
 RATE = 44100
 
 
-class Failure(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-    print("  ok:", what, flush=True)
 
 
 def run(*command, env=None, timeout=60, check_code=True):
