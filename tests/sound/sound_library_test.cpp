@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <list>
 #include <thread>
@@ -324,8 +325,12 @@ TEST_F(SoundLibrary, PositionIsZeroUntilPlaybackThenFollowsRealTime) {
   const long wall = elapsed_ms_since(t0);
   EXPECT_NEAR(static_cast<double>(p1 - p0), static_cast<double>(wall), 0.2 * wall + 100.0)
       << "position moved " << p1 - p0 << " ms in " << wall << " ms";
-  EXPECT_LE(p1, static_cast<uint32_t>(elapsed_ms_since(play_time)) + 50u)
-      << "ahead of the wall clock";
+  // SDL's disk driver waits whole milliseconds between pulls (11 ms for the
+  // 11.6 ms that 512 frames last), so on a quiet machine it takes the sound up
+  // to 5.6 % faster than real time; the position follows what it took.
+  const double pull_ms = 512.0 * 1000.0 / mix_rate;
+  const double disk_pace = pull_ms / std::floor(pull_ms);
+  EXPECT_LE(p1, elapsed_ms_since(play_time) * disk_pace + 50.0) << "ahead of the wall clock";
 }
 
 TEST_F(SoundLibrary, AStreamPlaysOnceAndFreesItsChannelAtItsEnd) {
