@@ -33,6 +33,21 @@
 uint32_t platform_clock_ms();
 
 // ---------------------------------------------------------------------------
+// Memory
+// ---------------------------------------------------------------------------
+
+// Keeps memory the process frees for its own reuse instead of handing it back
+// to the system at once. A software GL driver (Mesa's llvmpipe) frees and
+// allocates megabytes of working memory every frame (its binned scenes and
+// vertex buffers); handed back, it returns as fresh zeroed pages on the next
+// frame, and a scene of many cubes then spends a third of its main thread in
+// page faults. Changes no pixel; the largest frame's working memory stays
+// resident. Called before the GL context is made (the display and the
+// offscreen host do); a second call does nothing more. A platform whose
+// allocator keeps freed memory anyway does nothing.
+void platform_keep_freed_memory();
+
+// ---------------------------------------------------------------------------
 // Fatal errors
 // ---------------------------------------------------------------------------
 

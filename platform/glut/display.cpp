@@ -161,6 +161,7 @@ void take_termination_requests() {
 
 void platform_run_display(const DisplayDesc& desc) {
   shown = &desc;
+  platform_keep_freed_memory();
   int argc = 1;
   char program_name[] = "morvane";
   char* argv[] = {program_name, nullptr};

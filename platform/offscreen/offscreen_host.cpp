@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/offscreen/png_file.h"
+#include "platform/platform.h"
 #include "runtime/demo_state.h"
 #include "runtime/render_resources.h"
 #include "show/frame.h"
@@ -29,6 +30,7 @@ bool bind_buffer(int width, int height) {
 
 bool offscreen_open(int width, int height) {
   if (context != nullptr) return offscreen_resize(width, height);
+  platform_keep_freed_memory();
   context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
   if (context == nullptr) return false;
   if (!bind_buffer(width, height)) return false;

@@ -200,6 +200,7 @@ void pump_messages() {
 
 void platform_run_display(const DisplayDesc& desc) {
   show = &desc;
+  platform_keep_freed_memory();
   // A process that ends any other way still leaves the desktop as it was.
   static const bool restore_at_exit = std::atexit(restore_screen) == 0;
   (void)restore_at_exit;
