@@ -130,11 +130,27 @@ struct SetupDialogDesc {
 // the process through platform_fatal when no display can be opened.
 int platform_run_setup_dialog(const SetupDialogDesc& desc);
 
-// Starts preparing the display (loading the GL driver) in the background and
-// returns at once, so that the show opens quickly after the dialog; the setup
-// dialog calls it as it opens. A second call does nothing; a platform with
+// Starts preparing the display (loading the GL driver, and on a software GL
+// compiling the show's shaders ahead in a helper process) in the background
+// and returns at once, so that the show opens quickly after the dialog; the
+// setup dialog calls it as it opens. Opening the display ends what is left of
+// the preparation. A second call does nothing; a platform with
 // nothing to prepare does nothing.
 void platform_preload_display();
+
+// The program started as its own shader warm-up helper: a platform whose
+// preload starts one (a software GL that compiles a shader per drawing state)
+// starts this program again with an argument that only it passes. The entry
+// point asks first and, when so, runs the helper and ends with its result:
+//
+//   if (platform_is_warm_up_run(argc, argv)) return platform_run_warm_up();
+//
+// The helper draws samples of the whole show into a context that is never
+// shown, so that the GL's on-disk shader cache holds what the show will draw
+// with; it plays no sound and shows no window. A platform without a helper
+// answers false.
+bool platform_is_warm_up_run(int argc, char** argv);
+int platform_run_warm_up();
 
 // ---------------------------------------------------------------------------
 // Message boxes

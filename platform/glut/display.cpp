@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/glut/shader_warm_up.h"
 #include "platform/platform.h"
 #include "show/letterbox.h"
 
@@ -161,6 +162,8 @@ void take_termination_requests() {
 
 void platform_run_display(const DisplayDesc& desc) {
   shown = &desc;
+  // The helper's head start ends here: the show needs the cores now.
+  stop_shader_warm_up();
   platform_keep_freed_memory();
   int argc = 1;
   char program_name[] = "morvane";

@@ -6,6 +6,8 @@
 // make its context. The thread touches no window system and no GL state, only
 // the dynamic loader, which is safe to use from any thread; if the viewer is
 // quicker, the display's own loading simply waits for it to finish.
+// Once the driver is loaded, the same thread starts the shader warm-up helper
+// (shader_warm_up.cpp) and waits for it.
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/glut/shader_warm_up.h"
 #include "platform/platform.h"
 
 namespace {
@@ -48,5 +51,8 @@ void platform_preload_display() {
   static bool started = false;
   if (started) return;
   started = true;
-  std::thread(load_driver).detach();
+  std::thread([] {
+    load_driver();
+    run_shader_warm_up();
+  }).detach();
 }

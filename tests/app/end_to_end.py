@@ -5,15 +5,19 @@ Starts morvane, finds the setup dialog, looks at it, clicks its controls with
 xdotool and checks what follows: the show in a 640 x 480 window that q ends
 with exit code 0, full screen at 640 x 480 on a screen that cannot change mode
 (the picture at the chosen size, 4:3, with black bars), Cancel and the close
-box ending with 0 and no show, and a sound device that cannot open giving
-"snd err" while the dialog stays.
+box ending with 0 and no show, a sound device that cannot open giving
+"snd err" while the dialog stays, and the shader warm-up helper that runs
+while the dialog is up: it fills the GL's shader cache, shows nothing, and ends
+with the program or when the show opens.
 
 The control positions come from the program's own template reader, font and
 layout (morvane-dialog-plan prints them on the test's X server), so the test
 clicks where the program draws each control.
 """
 import argparse
+import ctypes
 import os
+import signal
 import shutil
 import struct
 import subprocess
@@ -474,6 +478,158 @@ def sound_device_fails(session):
         stop(dialog.process)
 
 
+WARM_UP_ARGUMENT = "--warm-up-shaders"
+
+
+def warm_up_helpers(pid):
+    """The program's children that run as its shader warm-up helper."""
+    found = []
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return found
+    for task in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{task}/children") as f:
+                children = [int(c) for c in f.read().split()]
+        except OSError:
+            continue
+        for child in children:
+            try:
+                with open(f"/proc/{child}/cmdline", "rb") as f:
+                    args = f.read().split(b"\0")
+            except OSError:
+                continue
+            if WARM_UP_ARGUMENT.encode() in args:
+                found.append(child)
+    return found
+
+
+def running(pid):
+    """True while pid exists and is not a zombie."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def wait_helper(dialog, timeout=10):
+    deadline = time.monotonic() + timeout
+    while not warm_up_helpers(dialog.process.pid):
+        if time.monotonic() > deadline:
+            raise Failure(f"no warm-up helper within {timeout} s of the dialog")
+        time.sleep(0.02)
+    return warm_up_helpers(dialog.process.pid)[0]
+
+
+def wait_not_running(pid, timeout, what):
+    deadline = time.monotonic() + timeout
+    while running(pid):
+        if time.monotonic() > deadline:
+            raise Failure(what)
+        time.sleep(0.02)
+        try:  # orphans come to this process (a subreaper): reap them
+            os.waitpid(pid, os.WNOHANG)
+        except ChildProcessError:
+            pass
+
+
+def hold(pid):
+    """Stops pid (SIGSTOP) and waits until it is stopped; returns pid."""
+    os.kill(pid, signal.SIGSTOP)
+    deadline = time.monotonic() + 5
+    while True:
+        with open(f"/proc/{pid}/stat") as f:
+            if f.read().rsplit(")", 1)[1].split()[0] == "T":
+                return pid
+        if time.monotonic() > deadline:
+            raise Failure("the helper does not stop on SIGSTOP")
+        time.sleep(0.01)
+
+
+def wait_termination_request(pid, timeout):
+    """True once SIGTERM is pending for pid (held stopped, it cannot act on it)."""
+    bit = 1 << (signal.SIGTERM - 1)
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            with open(f"/proc/{pid}/status") as f:
+                pending = [int(line.split()[1], 16) for line in f
+                           if line.startswith(("SigPnd:", "ShdPnd:"))]
+        except OSError:
+            return False
+        if any(p & bit for p in pending):
+            return True
+        time.sleep(0.02)
+    return False
+
+
+def viewable_top_levels(session):
+    out = session.run("xwininfo", "-root", "-children")
+    ids = [int(line.split()[0], 16) for line in out.splitlines()
+           if line.strip().startswith("0x")]
+    return [w for w in ids
+            if "IsViewable" in session.run("xwininfo", "-id", str(w), check_code=False)]
+
+
+def cache_entries(folder):
+    return sum(len(files) for _, _, files in os.walk(folder))
+
+
+def shader_warm_up(session):
+    print("the shader warm-up helper while the dialog is up", flush=True)
+    # Orphaned helpers come to this process, so that their end can be seen.
+    PR_SET_CHILD_SUBREAPER = 36
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+
+    cache = os.path.join(session.scratch, "shader-cache-1")
+    dialog = session.open_dialog(SDL_AUDIODRIVER="dummy", MESA_SHADER_CACHE_DIR=cache)
+    try:
+        helper = wait_helper(dialog)
+        shown = set()
+        while running(helper):
+            shown.update(viewable_top_levels(session))
+            time.sleep(0.1)
+        check(shown <= {dialog.window},
+              f"nothing but the dialog is on screen while the helper draws ({len(shown)} windows)")
+        entries = cache_entries(cache)
+        check(entries >= 10, f"the helper fills a fresh shader cache ({entries} entries)")
+        session.click(dialog.window, *dialog.centre_of(CANCEL))
+        code = wait_exit(session, dialog.process, 15)
+        check(code == 0, f"Cancel after the helper ended exits with 0 (got {code})")
+    finally:
+        stop(dialog.process)
+
+    # Killed while the helper draws: the helper is told to end with it. The
+    # helper is held (SIGSTOP) so that it cannot finish its work meanwhile and
+    # the termination request is seen pending; let go, it ends.
+    dialog = session.open_dialog(SDL_AUDIODRIVER="dummy",
+                                 MESA_SHADER_CACHE_DIR=os.path.join(session.scratch, "shader-cache-2"))
+    try:
+        helper = hold(wait_helper(dialog))
+        dialog.process.send_signal(signal.SIGKILL)
+        dialog.process.wait()
+        check(wait_termination_request(helper, 5), "the helper is told to end with the program killed under it")
+        os.kill(helper, signal.SIGCONT)
+        wait_not_running(helper, 10, "the helper outlives the program killed under it")
+    finally:
+        stop(dialog.process)
+
+    # "MORVANE" while the helper draws: the show stops it and opens as always.
+    dialog = session.open_dialog(SDL_AUDIODRIVER="dummy",
+                                 MESA_SHADER_CACHE_DIR=os.path.join(session.scratch, "shader-cache-3"))
+    try:
+        helper = hold(wait_helper(dialog))
+        session.click(dialog.window, *dialog.centre_of(OK))
+        show = session.wait_window("MORVANE::ZELTAK", timeout=30)
+        check(wait_termination_request(helper, 5), "the show opening tells the helper to end")
+        os.kill(helper, signal.SIGCONT)
+        wait_not_running(helper, 10, "the helper still runs after the show opened")
+        quit_show(session, dialog, show, "q", at=(320, 240))
+    finally:
+        stop(dialog.process)
+
 def run_scenarios(scenarios, name):
     """Parses the common arguments, starts an X server and runs the scenarios in turn."""
     parser = argparse.ArgumentParser()
@@ -483,7 +639,7 @@ def run_scenarios(scenarios, name):
     parser.add_argument("--shots", required=True)
     parser.add_argument("--sound-close-probe", help="preload that notes each close of the sound device")
     args = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "xprop", "import", "convert"):
+    for tool in ("Xvfb", "xdotool", "xprop", "xwininfo", "import", "convert"):
         if shutil.which(tool) is None:
             print(f"skipped: {tool} is not installed")
             return SKIP
@@ -507,7 +663,7 @@ def run_scenarios(scenarios, name):
 
 def main():
     return run_scenarios((confirm_640_windowed, music_plays, full_screen_keeps_the_chosen_size, cancel,
-                          close_box, sound_device_fails),
+                          close_box, sound_device_fails, shader_warm_up),
                          "e2e")
 
 

@@ -1,0 +1,158 @@
+// A software GL compiles a shader for every combination of state a frame
+// draws with, and the first frame of each scene waits for those compiles:
+// under load the show's first frame came most of a second after "MORVANE".
+// Mesa keeps what it compiled in its on-disk shader cache, keyed by the
+// state, so what one process compiled another finds ready.
+//
+// While the viewer reads the setup dialog, a helper process (this program,
+// started again with warm_up_argument) draws a few frames of every row of
+// the show, in the show's order, into a small window that is never mapped,
+// with the same kind of context the display makes. When the display opens,
+// the compiles it needs are mostly in the cache already. The helper is only
+// a head start: the display stops it when the show opens, and the show is
+// the same whether it finished, was stopped, or never ran (no cache, no X).
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "platform/glut/shader_warm_up.h"
+#include "platform/platform.h"
+#include "runtime/demo_state.h"
+#include "runtime/render_resources.h"
+#include "show/frame.h"
+#include "show/scene_table.h"
+#include "show/timeline.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* warm_up_argument = "--warm-up-shaders";
+// The running helper (0: none), and whether the show has opened: from then
+// on no helper starts and a running one is stopped.
+std::mutex helper_mutex;
+pid_t helper = 0;
+bool helper_stopped = false;
+
+// The context the display asks GLUT for (RGBA, double buffer, depth), so
+// that the compiled shaders fit its buffers: the same first choice of the
+// same request.
+// clang-format off
+constexpr int frame_buffer_request[] = {
+    GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
+    GLX_RENDER_TYPE,   GLX_RGBA_BIT,
+    GLX_RED_SIZE,      1,
+    GLX_GREEN_SIZE,    1,
+    GLX_BLUE_SIZE,     1,
+    GLX_DOUBLEBUFFER,  True,
+    GLX_DEPTH_SIZE,    1,
+    None};
+// clang-format on
+
+// Two frames of every row of the timeline: where it starts and halfway in
+// (the last row: its first second), so fades and holds both compile.
+void draw_show_samples() {
+  for (int row = 0; row < timeline_rows; ++row) {
+    const uint32_t start = timeline[row].start_ms;
+    const uint32_t end = row + 1 < timeline_rows ? timeline[row + 1].start_ms : start + 2000;
+    for (uint32_t at : {start, start + (end - start) / 2}) {
+      set_elapsed_ms(at);
+      render_frame();
+      glFinish();
+    }
+  }
+}
+
+}  // namespace
+
+void run_shader_warm_up() {
+  {
+    const std::lock_guard<std::mutex> lock(helper_mutex);
+    if (helper_stopped) return;
+  }
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  // This very program, never a name looked up in PATH or taken from argv.
+  char program[] = "/proc/self/exe";
+  char argument[64];
+  std::strncpy(argument, warm_up_argument, sizeof argument - 1);
+  argument[sizeof argument - 1] = '\0';
+  char* argv[] = {program, argument, nullptr};
+  pid_t pid = 0;
+  const bool spawned = posix_spawn(&pid, program, &quiet, nullptr, argv, environ) == 0;
+  posix_spawn_file_actions_destroy(&quiet);
+  if (!spawned) return;
+  {
+    const std::lock_guard<std::mutex> lock(helper_mutex);
+    helper = pid;
+    if (helper_stopped) kill(pid, SIGTERM);  // the show opened while it started
+  }
+  waitpid(pid, nullptr, 0);
+  const std::lock_guard<std::mutex> lock(helper_mutex);
+  helper = 0;
+}
+
+void stop_shader_warm_up() {
+  // Not waited for: a process ends in its own time (under load that takes
+  // hundreds of milliseconds), and the preload thread reaps it.
+  const std::lock_guard<std::mutex> lock(helper_mutex);
+  helper_stopped = true;
+  if (helper != 0) kill(helper, SIGTERM);
+}
+
+bool platform_is_warm_up_run(int argc, char** argv) {
+  return argc == 2 && std::strcmp(argv[1], warm_up_argument) == 0;
+}
+
+int platform_run_warm_up() {
+  // Ends with the program that started it, whichever way that one ends (the
+  // starting thread waits for the helper for as long as it runs).
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() == 1) return 0;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 1;
+  int count = 0;
+  GLXFBConfig* configs =
+      glXChooseFBConfig(display, DefaultScreen(display), frame_buffer_request, &count);
+  XVisualInfo* visual =
+      configs != nullptr && count > 0 ? glXGetVisualFromFBConfig(display, configs[0]) : nullptr;
+  if (visual == nullptr) {
+    XCloseDisplay(display);
+    return 1;
+  }
+  const Window root = RootWindow(display, visual->screen);
+  XSetWindowAttributes attributes{};
+  attributes.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
+  // Never mapped: nothing appears on the screen.
+  const Window window = XCreateWindow(display, root, 0, 0, 64, 48, 0, visual->depth, InputOutput,
+                                      visual->visual, CWColormap, &attributes);
+  GLXContext context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
+  int code = 1;
+  if (context != nullptr && glXMakeContextCurrent(display, window, window, context)) {
+    build_bevel_cube();
+    init_scenes();
+    reshape_view(64, 48);
+    draw_show_samples();
+    glXMakeContextCurrent(display, None, None, nullptr);
+    code = 0;
+  }
+  // Closing the display ends the driver, which finishes its cache writes.
+  if (context != nullptr) glXDestroyContext(display, context);
+  XDestroyWindow(display, window);
+  XFreeColormap(display, attributes.colormap);
+  XFree(visual);
+  XFree(configs);
+  XCloseDisplay(display);
+  return code;
+}
