@@ -137,22 +137,33 @@ echo "bench/run.sh: start-up time" >&2
     echo "upload of the scenes' start-up (cube list, pictures, scene data before it), the"
     echo "first frame's first clear (between the two: the music's start and the wait for"
     echo "a non-zero play position) and its buffer swap. Median of $startup_runs runs (by"
-    echo "the last column), in ms."
+    echo "the last column), in ms. A first start finds Mesa's shader cache empty (only"
+    echo "what the warm-up helper compiled during the second the dialog is read); later"
+    echo "starts find it filled."
     echo
-    : >"$work/startup.txt"
-    for _ in $(seq 1 "$startup_runs"); do
-      xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/bench/startup_timing.sh" "$demo" "$probe" "$plan_tool" \
-        >>"$work/startup.txt" 2>/dev/null || echo failed >>"$work/startup.txt"
+    echo "| start | start -> dialog | \"MORVANE\" -> GL ready | scenes' start-up | music start | first frame drawn | \"MORVANE\" -> first frame |"
+    echo "|---|---:|---:|---:|---:|---:|---:|"
+    filled_cache=$work/shader-cache-filled
+    for kind in first later; do
+      : >"$work/startup-$kind.txt"
+      for _ in $(seq 1 "$startup_runs"); do
+        if [[ $kind == first ]]; then cache=$(mktemp -d "$work/shader-cache-XXXXXX"); else cache=$filled_cache; fi
+        MESA_SHADER_CACHE_DIR=$cache xvfb-run -a -s "-screen 0 1280x1024x24" \
+          bash "$root/bench/startup_timing.sh" "$demo" "$probe" "$plan_tool" \
+          >>"$work/startup-$kind.txt" 2>/dev/null || echo failed >>"$work/startup-$kind.txt"
+        if [[ $kind == first ]]; then rm -rf "$cache"; fi
+      done
+      if grep -qv failed "$work/startup-$kind.txt"; then
+        grep -v failed "$work/startup-$kind.txt" | sort -n -k6 | awk -v kind="$kind" '{ row[NR] = $0 } END { split(row[int((NR + 1) / 2)], f, " "); printf "| %s | %s | %s | %s | %s | %s | %s |\n", kind, f[1], f[2], f[3], f[4], f[5], f[6] }'
+      else
+        echo "| $kind | not measured: no first frame under Xvfb | | | | | |"
+      fi
     done
-    if grep -qv failed "$work/startup.txt"; then
-      echo "| start -> dialog | \"MORVANE\" -> GL ready | scenes' start-up | music start | first frame drawn | \"MORVANE\" -> first frame |"
-      echo "|---:|---:|---:|---:|---:|---:|"
-      grep -v failed "$work/startup.txt" | sort -n -k6 | awk '{ row[NR] = $0 } END { split(row[int((NR + 1) / 2)], f, " "); printf "| %s | %s | %s | %s | %s | %s |\n", f[1], f[2], f[3], f[4], f[5], f[6] }'
+    echo
+    for kind in first later; do
+      echo "All $kind starts (ms): $(grep -v failed "$work/startup-$kind.txt" | tr '\n' ';' | sed 's/;$//; s/;/; /g')"
       echo
-      echo "All runs (ms): $(grep -v failed "$work/startup.txt" | tr '\n' ';' | sed 's/;$//; s/;/; /g')"
-    else
-      echo "Not measured: the demo did not reach its first frame under Xvfb."
-    fi
+    done
   fi
   echo
 } >>"$report"
@@ -172,6 +183,8 @@ if [[ $write -eq 1 ]]; then
     $0 == begin { print; while ((getline line < report) > 0) print line; skip = 1; next }
     $0 == end { skip = 0 }
     !skip { print }' "$doc" >"$work/doc.md"
-  cp "$work/doc.md" "$doc"
+  # Replaced in one step: a reader never sees half a file.
+  staged=$(mktemp "$root/docs/.performance.md.XXXXXX")
+  cp "$work/doc.md" "$staged" && chmod 644 "$staged" && mv "$staged" "$doc"
   echo "bench/run.sh: wrote $doc" >&2
 fi
