@@ -565,6 +565,17 @@ def wait_termination_request(pid, timeout):
     return False
 
 
+def told_to_end(helper, what):
+    """Checks that the held helper has SIGTERM pending, lets it go and waits for its end."""
+    check(wait_termination_request(helper, 5), what)
+    os.kill(helper, signal.SIGCONT)
+    wait_not_running(helper, 10, f"the helper does not end on its SIGTERM ({what})")
+
+
+def open_dialog_with_cache(session, cache):
+    return session.open_dialog(SDL_AUDIODRIVER="dummy", MESA_SHADER_CACHE_DIR=cache)
+
+
 def viewable_top_levels(session):
     out = session.run("xwininfo", "-root", "-children")
     ids = [int(line.split()[0], 16) for line in out.splitlines()
@@ -584,7 +595,7 @@ def shader_warm_up(session):
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
 
     cache = os.path.join(session.scratch, "shader-cache-1")
-    dialog = session.open_dialog(SDL_AUDIODRIVER="dummy", MESA_SHADER_CACHE_DIR=cache)
+    dialog = open_dialog_with_cache(session, cache)
     try:
         helper = wait_helper(dialog)
         shown = set()
@@ -604,28 +615,22 @@ def shader_warm_up(session):
     # Killed while the helper draws: the helper is told to end with it. The
     # helper is held (SIGSTOP) so that it cannot finish its work meanwhile and
     # the termination request is seen pending; let go, it ends.
-    dialog = session.open_dialog(SDL_AUDIODRIVER="dummy",
-                                 MESA_SHADER_CACHE_DIR=os.path.join(session.scratch, "shader-cache-2"))
+    dialog = open_dialog_with_cache(session, os.path.join(session.scratch, "shader-cache-2"))
     try:
         helper = hold(wait_helper(dialog))
         dialog.process.send_signal(signal.SIGKILL)
         dialog.process.wait()
-        check(wait_termination_request(helper, 5), "the helper is told to end with the program killed under it")
-        os.kill(helper, signal.SIGCONT)
-        wait_not_running(helper, 10, "the helper outlives the program killed under it")
+        told_to_end(helper, "the helper is told to end with the program killed under it")
     finally:
         stop(dialog.process)
 
     # "MORVANE" while the helper draws: the show stops it and opens as always.
-    dialog = session.open_dialog(SDL_AUDIODRIVER="dummy",
-                                 MESA_SHADER_CACHE_DIR=os.path.join(session.scratch, "shader-cache-3"))
+    dialog = open_dialog_with_cache(session, os.path.join(session.scratch, "shader-cache-3"))
     try:
         helper = hold(wait_helper(dialog))
         session.click(dialog.window, *dialog.centre_of(OK))
         show = session.wait_window("MORVANE::ZELTAK", timeout=30)
-        check(wait_termination_request(helper, 5), "the show opening tells the helper to end")
-        os.kill(helper, signal.SIGCONT)
-        wait_not_running(helper, 10, "the helper still runs after the show opened")
+        told_to_end(helper, "the show opening tells the helper to end")
         quit_show(session, dialog, show, "q", at=(320, 240))
     finally:
         stop(dialog.process)
