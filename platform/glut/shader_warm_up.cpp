@@ -10,16 +10,19 @@
 // with the same kind of context the display makes. When the display opens,
 // the compiles it needs are mostly in the cache already. The helper is only
 // a head start: the display stops it when the show opens, and the show is
-// the same whether it finished, was stopped, or never ran (no cache, no X).
+// the same whether it finished, was stopped, or never ran (no X, or the cache
+// turned off with MESA_SHADER_CACHE_DISABLE, when it does not start at all).
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <strings.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -71,9 +74,20 @@ void draw_show_samples() {
   }
 }
 
+// Mesa's own switch for its on-disk cache, read the way Mesa reads it.
+bool shader_cache_disabled() {
+  const char* value = std::getenv("MESA_SHADER_CACHE_DISABLE");
+  if (value == nullptr) return false;
+  for (const char* yes : {"1", "true", "yes", "y"}) {
+    if (strcasecmp(value, yes) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void run_shader_warm_up() {
+  if (shader_cache_disabled()) return;  // nothing would be kept
   {
     const std::lock_guard<std::mutex> lock(helper_mutex);
     if (helper_stopped) return;

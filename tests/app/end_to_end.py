@@ -612,6 +612,21 @@ def shader_warm_up(session):
     finally:
         stop(dialog.process)
 
+    # The shader cache turned off: nothing would be kept, so no helper starts.
+    dialog = session.open_dialog(SDL_AUDIODRIVER="dummy", MESA_SHADER_CACHE_DISABLE="true",
+                                 MESA_SHADER_CACHE_DIR=os.path.join(session.scratch, "shader-cache-0"))
+    try:
+        # A helper starts within a few hundred ms of the dialog and, with
+        # nothing cached, draws for over a second: watched for 1.5 s.
+        seen = set()
+        deadline = time.monotonic() + 1.5
+        while time.monotonic() < deadline:
+            seen.update(warm_up_helpers(dialog.process.pid))
+            time.sleep(0.02)
+        check(not seen, f"no helper with the shader cache turned off ({len(seen)} seen)")
+    finally:
+        stop(dialog.process)
+
     # Killed while the helper draws: the helper is told to end with it. The
     # helper is held (SIGSTOP) so that it cannot finish its work meanwhile and
     # the termination request is seen pending; let go, it ends.
