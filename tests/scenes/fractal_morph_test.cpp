@@ -35,7 +35,7 @@ TEST_F(FractalMorph, StartUpDrawsTheGeneratorsFirst343Numbers) {
       EXPECT_EQ(static_cast<int>((state >> 16) & 0x7fff) % 1024, first_m[n]) << n;
     }
   }
-  EXPECT_EQ(demo_rand_state(), state);
+  EXPECT_EQ(generator_state_after_start_up(), state);
 }
 
 TEST_F(FractalMorph, PointSetsStartWhereTheyShouldAndSpanBothShapes) {

@@ -32,7 +32,21 @@ void finish_frame() {
 
 }  // namespace
 
-bool open_host() { return offscreen_open(frame_width, frame_height); }
+namespace {
+uint32_t state_after_start_up = 0;
+bool started_up = false;
+}  // namespace
+
+bool open_host() {
+  if (!offscreen_open(frame_width, frame_height)) return false;
+  if (!started_up) {  // the first open is the start-up
+    started_up = true;
+    state_after_start_up = demo_rand_state();
+  }
+  return true;
+}
+
+uint32_t generator_state_after_start_up() { return state_after_start_up; }
 
 void activate_scene(SceneDraw draw, uint32_t ms) {
   demo.current_scene = -1;

@@ -24,6 +24,9 @@ using SceneDraw = void (*)(float fade);
 
 // Opens the offscreen host (once per process) at the probes' frame size.
 bool open_host();
+// The shared generator's state right after the host's start-up, whatever the
+// tests that ran before in this process drew from it since.
+uint32_t generator_state_after_start_up();
 
 // Runs the scene's activation on a frame of its own at `ms`, so that the next
 // frames are cleared with the scene's own clear colour. Also makes the timeline
