@@ -151,18 +151,7 @@ HWND open_window(const DisplayDesc& desc) {
 // RGBA, double buffered, with a depth buffer.
 bool create_context(HWND window) {
   show_dc = GetDC(window);
-  PIXELFORMATDESCRIPTOR format{};
-  format.nSize = sizeof(format);
-  format.nVersion = 1;
-  format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-  format.iPixelType = PFD_TYPE_RGBA;
-  format.cColorBits = 32;
-  format.cDepthBits = 24;
-  format.iLayerType = PFD_MAIN_PLANE;
-  const int index = ChoosePixelFormat(show_dc, &format);
-  if (index == 0 || !SetPixelFormat(show_dc, index, &format)) return false;
-  HGLRC context = wglCreateContext(show_dc);
-  return context != nullptr && wglMakeCurrent(show_dc, context);
+  return make_window_gl_context(show_dc);
 }
 
 // wglGetProcAddress answers some unknown names with small values or -1

@@ -12,6 +12,11 @@ HINSTANCE program_instance();
 // size x size pixels; nullptr when the group does not read back.
 HICON load_group_icon(int group_asset, int size);
 
+// Gives the window's device context an RGBA, double-buffered pixel format
+// with a depth buffer, and makes a GL context on it current. False when the
+// system offers no such format or context.
+bool make_window_gl_context(HDC dc);
+
 // The window of a running setup dialog, nullptr for none.
 HWND dialog_window_of(SetupDialogWindow* dialog);
 

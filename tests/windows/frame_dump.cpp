@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/win32_platform.h"
 #include "runtime/demo_state.h"
 #include "runtime/render_resources.h"
 #include "show/frame.h"
@@ -35,20 +36,7 @@ HWND open_window(int width, int height) {
   return window;
 }
 
-bool make_context(HWND window) {
-  HDC dc = GetDC(window);
-  PIXELFORMATDESCRIPTOR format{};
-  format.nSize = sizeof(format);
-  format.nVersion = 1;
-  format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-  format.iPixelType = PFD_TYPE_RGBA;
-  format.cColorBits = 32;
-  format.cDepthBits = 24;
-  const int index = ChoosePixelFormat(dc, &format);
-  if (index == 0 || !SetPixelFormat(dc, index, &format)) return false;
-  HGLRC context = wglCreateContext(dc);
-  return context != nullptr && wglMakeCurrent(dc, context);
-}
+bool make_context(HWND window) { return make_window_gl_context(GetDC(window)); }
 
 bool write_file(const std::string& path, const std::vector<unsigned char>& bytes) {
   const std::string temporary = path + ".part";
