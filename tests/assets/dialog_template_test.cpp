@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assets/asset_lookup.h"
+#include "tools/resources/byte_writer.h"
 
 namespace {
 
@@ -134,24 +135,11 @@ TEST(DialogTemplateReader, RefusesOtherTemplateKinds) {
 }
 
 // Builds small templates with the features the embedded one does not use.
-class TemplateBuilder {
+class TemplateBuilder : public ByteWriter {
  public:
-  void u8(uint8_t v) { b.push_back(v); }
-  void u16(uint16_t v) {
-    u8(static_cast<uint8_t>(v));
-    u8(static_cast<uint8_t>(v >> 8));
-  }
-  void u32(uint32_t v) {
-    u16(static_cast<uint16_t>(v));
-    u16(static_cast<uint16_t>(v >> 16));
-  }
   void units(std::initializer_list<uint16_t> s) {
     for (uint16_t u : s) u16(u);
   }
-  void align() {
-    while (b.size() % 4) u8(0);
-  }
-  std::vector<unsigned char> b;
 };
 
 TEST(DialogTemplateReader, NamedClassesCreationDataAndWideCharacters) {
@@ -165,7 +153,7 @@ TEST(DialogTemplateReader, NamedClassesCreationDataAndWideCharacters) {
   t.units({0xFFFF, 5});                  // menu 5
   t.units({'C', 'l', 0});                // class "Cl"
   t.units({0x00E9, 0xD83D, 0xDE00, 0});  // "é😀"
-  t.align();
+  t.align4();
   t.u32(9);
   t.u32(0);
   t.u32(0x50000000);
@@ -177,7 +165,7 @@ TEST(DialogTemplateReader, NamedClassesCreationDataAndWideCharacters) {
   t.u8(1);
   t.u8(2);
   t.u8(3);
-  t.align();
+  t.align4();
   t.u32(0);
   t.u32(0);
   t.u32(0x50000000);
@@ -186,7 +174,7 @@ TEST(DialogTemplateReader, NamedClassesCreationDataAndWideCharacters) {
   t.units({0xFFFF, 0x0081});  // edit
   t.units({0xD800, 'a', 0});  // an unpaired surrogate
   t.u16(0);
-  const auto d = read_dialog_template(t.b.data(), t.b.size());
+  const auto d = read_dialog_template(t.bytes().data(), t.bytes().size());
   ASSERT_TRUE(d);
   EXPECT_EQ(d->help_id, 7u);
   EXPECT_EQ(d->ex_style, 0x100u);
@@ -204,7 +192,7 @@ TEST(DialogTemplateReader, NamedClassesCreationDataAndWideCharacters) {
   EXPECT_EQ(d->controls[1].id, 42);
   EXPECT_EQ(d->controls[1].text, text("\xEF\xBF\xBD"
                                       "a"));
-  EXPECT_EQ(d->bytes_used, t.b.size());
+  EXPECT_EQ(d->bytes_used, t.bytes().size());
 }
 
 TEST(DialogTemplateReader, ACountBeyondTheControlsIsRefused) {
