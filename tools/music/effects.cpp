@@ -115,22 +115,22 @@ void apply_mono_below(StereoBuffer& bus, double hz) {
   }
 }
 
-void apply_low_pass(StereoBuffer& bus, double hz) {
+namespace {
+
+// One Butterworth-tuned filter per channel over the whole bus, keeping the
+// output that `pick` names (low or high pass).
+void filter_bus(StereoBuffer& bus, double hz, float Svf::Out::*pick) {
   Svf l, r;
   l.set(hz, 0.7071);
   r.set(hz, 0.7071);
   for (size_t i = 0; i < bus.frames(); ++i) {
-    bus.left[i] = l.run(bus.left[i]).low;
-    bus.right[i] = r.run(bus.right[i]).low;
+    bus.left[i] = l.run(bus.left[i]).*pick;
+    bus.right[i] = r.run(bus.right[i]).*pick;
   }
 }
 
-void apply_high_pass(StereoBuffer& bus, double hz) {
-  Svf l, r;
-  l.set(hz, 0.7071);
-  r.set(hz, 0.7071);
-  for (size_t i = 0; i < bus.frames(); ++i) {
-    bus.left[i] = l.run(bus.left[i]).high;
-    bus.right[i] = r.run(bus.right[i]).high;
-  }
-}
+}  // namespace
+
+void apply_low_pass(StereoBuffer& bus, double hz) { filter_bus(bus, hz, &Svf::Out::low); }
+
+void apply_high_pass(StereoBuffer& bus, double hz) { filter_bus(bus, hz, &Svf::Out::high); }
