@@ -38,7 +38,8 @@ extern char** environ;
 
 namespace {
 
-constexpr const char* warm_up_argument = "--warm-up-shaders";
+// Not const: posix_spawn takes its argument list as char*.
+char warm_up_argument[] = "--warm-up-shaders";
 // The running helper (0: none), and whether the show has opened: from then
 // on no helper starts and a running one is stopped.
 std::mutex helper_mutex;
@@ -99,10 +100,7 @@ void run_shader_warm_up() {
   posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   // This very program, never a name looked up in PATH or taken from argv.
   char program[] = "/proc/self/exe";
-  char argument[64];
-  std::strncpy(argument, warm_up_argument, sizeof argument - 1);
-  argument[sizeof argument - 1] = '\0';
-  char* argv[] = {program, argument, nullptr};
+  char* argv[] = {program, warm_up_argument, nullptr};
   pid_t pid = 0;
   const bool spawned = posix_spawn(&pid, program, &quiet, nullptr, argv, environ) == 0;
   posix_spawn_file_actions_destroy(&quiet);
