@@ -211,7 +211,6 @@ void cube_creatures_init() { load_asset_texture(asset_veins, 256, 256, &backdrop
 
 void cube_creatures_draw(float fade) {
   begin_scene_frame(activate);
-  glLoadIdentity();
   const double t = demo.time_angle;
   draw_front_faces_filled();
   colour_feeds_material();
