@@ -238,9 +238,7 @@ void cube_creatures_draw(float fade) {
     glPopMatrix();
   }
 
-  glPushMatrix();
   draw_fade_veil(fade, 5.7f);
-  glPopMatrix();
 }
 
 const Creature& cube_creatures_creature(int i) { return creatures[i]; }
