@@ -32,8 +32,10 @@ done
 build=${BUILD_DIR:-build}
 case $build in /*) ;; *) build=$root/$build ;; esac
 
+bash "$root/scripts/install-deps.sh" bench
 echo "bench/run.sh: building in $build" >&2
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_BENCH=ON >/dev/null
+# The tests are configured too: they hold the dialog plan tool the start-up timing uses.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TESTS=ON -DMORVANE_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target morvane-bench morvane_startup_probe morvane-dialog-plan >&2
 have_demo=1
 cmake --build "$build" -j"$(nproc)" --target morvane >&2 || have_demo=0

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds Morvane for 64-bit Windows on Debian: installs what is missing, has the
-# native build make the assets (the content tools run on this machine), then
-# cross-compiles into build-windows/:
+# Builds Morvane for 64-bit Windows on Debian: installs what is missing (the
+# build's and the cross compiler's shares, scripts/deps/run.txt and windows.txt),
+# has the native build make the assets (the content tools run on this machine),
+# then cross-compiles into build-windows/:
 #   build-windows/morvane.exe                   the program
 #   build-windows/morvane-<version>-win64.zip   the program and its readme
 # Usage: scripts/build-windows.sh [--native-build DIR]   (default: build/)
@@ -16,9 +17,10 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh run windows
+# A fresh native build is only there for the assets: no tests, no benchmarks.
 if [ ! -f "$native/CMakeCache.txt" ]; then
-  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TESTS=OFF -DMORVANE_BENCH=OFF >/dev/null
 fi
 cmake --build "$native" -j2 --target generated_assets
 native_assets="$(cd "$native" && pwd)/assets"

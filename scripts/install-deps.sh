@@ -1,38 +1,52 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Morvane need.
-# Only missing packages are installed; apt-get runs through sudo when we are not root.
+# Installs the Debian packages one or more purposes need, only those missing:
+#
+#   bash scripts/install-deps.sh PURPOSE...
+#
+# run       building and watching the show (scripts/run.sh, scripts/build.sh)
+# test      everything scripts/test.sh runs, the Windows and web tests included
+# windows   the Windows cross build (scripts/build-windows.sh)
+# web       the web page's build and its browser
+# bench     bench/run.sh
+# soak      scripts/soak.sh
+#
+# Each purpose's list is scripts/deps/PURPOSE.txt: one package a line with the
+# reason beside it; a line `@OTHER` takes in OTHER's list. apt-get runs through
+# sudo when we are not root, and only when something is missing.
 set -euo pipefail
+deps_dir="$(cd "$(dirname "$0")" && pwd)/deps"
 
-packages=(
-  # toolchain
-  build-essential cmake pkg-config git python3
-  # display: OpenGL 1.1 + GLU from Mesa, freeglut for the window, OSMesa for offscreen rendering
-  libgl-dev libglu1-mesa-dev freeglut3-dev libosmesa6-dev libgl1-mesa-dri
-  # sound: libpulse for sound servers, SDL2 for every other output, libmpg123 to decode,
-  # libmp3lame to encode the track; PulseAudio and PipeWire (with its PulseAudio service and
-  # session bus) for the picture/sound sync test
-  libpulse-dev libsdl2-dev libmpg123-dev libmp3lame-dev
-  pulseaudio pipewire pipewire-pulse wireplumber dbus
-  # setup dialog and fonts
-  libfltk1.3-dev fonts-liberation libfreetype-dev
-  fonts-dosis fonts-ferrite-core fonts-eurofurence
-  # pictures written by tests and tools
-  libpng-dev
-  # the soundtrack's analysis (tools/music/analyse_track.py)
-  python3-numpy python3-scipy
-  # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  # window tests, video capture, audio inspection
-  xvfb xauth xdotool x11-utils imagemagick ffmpeg sox valgrind linux-perf
-  # release package: manual page from --help, and Debian's own checks of the package
-  help2man lintian desktop-file-utils
-  # the Windows build (scripts/build-windows.sh) and its tests under wine; pactl and parec
-  # for the private sound server those tests record
-  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine pulseaudio-utils
-)
+usage() {
+  echo "usage: $0 PURPOSE...   (purposes: $(cd "$deps_dir" && ls *.txt | sed 's/\.txt$//' | tr '\n' ' '))" >&2
+  exit 2
+}
+[ $# -gt 0 ] || usage
 
+declare -A seen_list=()
+packages=()
+add_list() {
+  local purpose=$1 line name
+  case $purpose in ''|*[!a-z0-9_-]*) usage ;; esac
+  [ -f "$deps_dir/$purpose.txt" ] || { echo "$0: no package list for '$purpose'" >&2; usage; }
+  [ -z "${seen_list[$purpose]:-}" ] || return 0
+  seen_list[$purpose]=1
+  while IFS= read -r line || [ -n "$line" ]; do
+    line=${line%%#*}
+    read -r name _ <<<"$line" || true
+    case $name in
+      '') ;;
+      @*) add_list "${name#@}" ;;
+      *) packages+=("$name") ;;
+    esac
+  done <"$deps_dir/$purpose.txt"
+}
+for purpose in "$@"; do add_list "$purpose"; done
+
+declare -A seen_package=()
 missing=()
 for p in "${packages[@]}"; do
+  [ -z "${seen_package[$p]:-}" ] || continue
+  seen_package[$p]=1
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
@@ -46,7 +60,7 @@ sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
   sudo_cmd=(sudo)
 fi
-echo "installing: ${missing[*]}" >&2
+echo "installing ($*): ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

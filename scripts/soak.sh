@@ -11,7 +11,7 @@ root=$(pwd)
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh soak
 command -v valgrind >/dev/null || { echo "valgrind missing: apt-get install valgrind" >&2; exit 1; }
 
 minutes=6; demo_seconds=600; vg_minutes=3
@@ -22,7 +22,7 @@ trap 'rm -rf "$out"' EXIT
 report="$root/docs/soak.md"
 
 echo "== plain build: $minutes minutes of show at 320x240, 30 fps"
-bash scripts/build.sh >/dev/null
+bash scripts/build.sh --tests soak >/dev/null
 build/tools/soak/morvane-soak --size 320x240 --fps 30 --minutes "$minutes" >"$out/plain.txt" 2>"$out/plain.err" && plain_rc=0 || plain_rc=$?
 cat "$out/plain.txt"
 

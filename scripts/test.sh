@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test. Tests that need a
-# window get a virtual X server (Xvfb) started here and stopped at the end;
-# offscreen tests need none. Exits non-zero on any failure.
+# Installs what the tests need where missing (scripts/deps/test.txt), builds
+# with the tests, and runs every test. Tests that need a window get a virtual X
+# server (Xvfb) started here and stopped at the end; offscreen tests need none.
+# Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+bash scripts/build.sh --tests test
 cd build
 # No sound server on build machines: tests pick SDL's dummy or disk driver themselves.
 exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j2 --timeout 600
