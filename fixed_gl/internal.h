@@ -1,0 +1,16 @@
+#pragma once
+// What the layer's parts call of each other beyond state.h.
+#include "fixed_gl/es2.h"
+
+// Immediate-mode assembly (immediate.cpp), for the evaluators.
+void begin_primitive(GLenum mode);
+void emit_vertex(const float* position, const float* normal, const float* colour, const float* tex);
+void end_primitive();
+
+// Evaluator state (evaluators.cpp).
+void reset_evaluators();
+// True when `cap` is an evaluator switch (GL_MAP2_*); sets it.
+bool set_evaluator_switch(GLenum cap, bool on);
+
+// Lighting (lighting.cpp): GL_COLOR_MATERIAL switched on or off.
+void colour_material_switched(bool on);
