@@ -1,8 +1,9 @@
 #pragma once
 // Primitive assembly: turns the vertices of one glBegin/glEnd into triangles,
-// split the way Mesa splits them (quads along 0-2, quad strips along
-// 2i..2i+3, fans and polygons around their first vertex, strips with every
-// second triangle turned so that all keep the winding of the first).
+// split the way Mesa splits them: quads along 0-2 (or along 1-3, see
+// quads_along_1_3), quad strips along 2i..2i+3, fans and polygons around their
+// first vertex, strips with every second triangle turned so that all keep the
+// winding of the first.
 //
 // The sink receives vertices and triangles: the batch in immediate mode, a
 // display list's store while compiling. It provides
@@ -29,6 +30,9 @@ struct PrimitiveAssembler {
   uint32_t count = 0;    // vertices given since glBegin
   uint16_t first = 0;    // sink number of vertex 0
   uint16_t last[3] = {}; // sink numbers of the three latest vertices, newest last
+  // Quads as (0, 1, 3) and (1, 2, 3) instead of (0, 1, 2) and (0, 2, 3). Mesa
+  // splits a quad along 1-3 where it clips the draw and in display lists.
+  bool quads_along_1_3 = false;
 
   void begin(GLenum m) {
     mode = m;
@@ -58,8 +62,13 @@ struct PrimitiveAssembler {
         break;
       case GL_QUADS:
         if (k % 4 == 3) {
-          sink.triangle(last[0], last[1], last[2]);
-          sink.triangle(last[0], last[2], c);
+          if (quads_along_1_3) {
+            sink.triangle(last[0], last[1], c);
+            sink.triangle(last[1], last[2], c);
+          } else {
+            sink.triangle(last[0], last[1], last[2]);
+            sink.triangle(last[0], last[2], c);
+          }
         }
         break;
       case GL_TRIANGLE_STRIP:

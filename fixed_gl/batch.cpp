@@ -1,6 +1,7 @@
 #include <cstddef>
 #include <initializer_list>
 
+#include "fixed_gl/internal.h"
 #include "fixed_gl/shaders.h"
 #include "fixed_gl/state.h"
 
@@ -59,6 +60,7 @@ void batch_stop() {
 }
 
 void batch_flush() {
+  end_quad_group();
   if (index_count == 0) {
     vertex_count = 0;
     return;
@@ -107,6 +109,9 @@ uint16_t* batch_append_indices(int count) {
 }
 
 const BatchVertex& batch_vertex(uint16_t index) { return vertices[index]; }
+
+int batch_index_count() { return index_count; }
+uint16_t* batch_indices() { return indices; }
 
 unsigned long batch_draw_count() { return draws; }
 

@@ -1,5 +1,6 @@
 // Immediate mode: the current vertex attributes and glBegin/glEnd.
 #include "fixed_gl/assembly.h"
+#include "fixed_gl/internal.h"
 #include "fixed_gl/lists.h"
 #include "fixed_gl/state.h"
 
@@ -19,6 +20,25 @@ struct BatchSink {
 
 PrimitiveAssembler<BatchVertex> assembler;
 
+// The immediate-mode quads drawn since the last point where Mesa would have
+// drawn what it collected: their indices in the batch (six per quad, split
+// along 0-2 as they come) and whether any vertex needs clipping.
+struct QuadGroup {
+  bool open;
+  bool clipped;
+  int first_index;
+} quad_group;
+bool quad_clipped_pending = false;  // of the quad being given
+
+// Outside the clip volume -w..w on x, y or z, under the current projection.
+bool needs_clipping(const float* eye) {
+  const float p[4] = {eye[0], eye[1], eye[2], 1.0f};
+  float clip[4];
+  transform_vec4(fgl_state.projection[fgl_state.projection_top], p, clip);
+  const float w = clip[3];
+  return clip[0] < -w || clip[0] > w || clip[1] < -w || clip[1] > w || clip[2] < -w || clip[2] > w;
+}
+
 void set_colour(float r, float g, float b, float a) {
   const float c[4] = {r, g, b, a};
   if (list_compiling()) list_record_colour(c);
@@ -35,10 +55,40 @@ void emit_vertex(const float* position, const float* normal, const float* colour
   BatchVertex v;
   make_batch_vertex(v, position, normal, colour, tex);
   BatchSink sink;
-  assembler.add(sink, v);
+  if (assembler.mode != GL_QUADS) {
+    assembler.add(sink, v);
+    return;
+  }
+  assembler.add(sink, v);  // may draw the batch first, which ends the group
+  quad_clipped_pending = quad_clipped_pending || needs_clipping(v.eye);
+  if (assembler.count % 4 == 0) {  // a quad is complete: its six indices are the latest
+    if (!quad_group.open) quad_group = QuadGroup{true, false, batch_index_count() - 6};
+    quad_group.clipped = quad_group.clipped || quad_clipped_pending;
+    quad_clipped_pending = false;
+  }
+}
+
+void end_quad_group() {
+  if (!quad_group.open) return;
+  quad_group.open = false;
+  if (!quad_group.clipped) return;
+  // (a, b, c) (a, c, d) become (a, b, d) (b, c, d).
+  uint16_t* index = batch_indices() + quad_group.first_index;
+  const int end = batch_index_count();
+  for (int i = quad_group.first_index; i + 6 <= end; i += 6, index += 6) {
+    const uint16_t a = index[0], b = index[1], c = index[2], d = index[5];
+    index[0] = a;
+    index[1] = b;
+    index[2] = d;
+    index[3] = b;
+    index[4] = c;
+    index[5] = d;
+  }
 }
 
 void begin_primitive(GLenum mode) {
+  if (mode != GL_QUADS) end_quad_group();
+  quad_clipped_pending = false;
   fgl_state.in_primitive = true;
   assembler.begin(mode);
 }

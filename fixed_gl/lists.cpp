@@ -230,6 +230,8 @@ void list_record_call(ListCall call, GLenum e1, GLenum e2, const float* f, int f
 
 void list_record_begin(GLenum mode) {
   in_list_primitive = true;
+  // Mesa compiles a list's quads into triangles split along 1-3.
+  compile_assembler.quads_along_1_3 = true;
   compile_assembler.begin(mode);
 }
 
@@ -304,6 +306,7 @@ void fgl_end_list(void) {
 void fgl_call_list(GLuint list) {
   if (list_compiling()) list_record_call(ListCall::call_list, list);
   if (!list_executes()) return;
+  end_quad_group();
   run_list(list, 0);
 }
 

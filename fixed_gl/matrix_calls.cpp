@@ -16,6 +16,7 @@ Mat4& current_matrix() {
 // batch drawn so far keeps the old one); the modelview is applied to vertices
 // as they come, so it only makes the normal matrix stale.
 void before_matrix_change() {
+  end_quad_group();
   if (on_projection()) {
     shader_state_changed();
   } else {
@@ -53,6 +54,7 @@ void fgl_load_identity(void) {
 
 void fgl_push_matrix(void) {
   if (!record(ListCall::push_matrix)) return;
+  end_quad_group();
   FixedState& s = fgl_state;
   if (on_projection()) {
     if (s.projection_top + 1 >= projection_depth) return;  // stack overflow: ignored
@@ -67,6 +69,7 @@ void fgl_push_matrix(void) {
 
 void fgl_pop_matrix(void) {
   if (!record(ListCall::pop_matrix)) return;
+  end_quad_group();
   FixedState& s = fgl_state;
   if (on_projection()) {
     if (s.projection_top == 0) return;  // stack underflow: ignored
@@ -83,6 +86,7 @@ void fgl_translatef(GLfloat x, GLfloat y, GLfloat z) {
   const float f[3] = {x, y, z};
   if (!record(ListCall::translate, f, 3)) return;
   // A translation leaves the normal matrix as it is.
+  end_quad_group();
   if (on_projection()) shader_state_changed();
   mat4_translate(current_matrix(), x, y, z);
 }

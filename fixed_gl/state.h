@@ -125,6 +125,9 @@ uint16_t batch_vertex_count();
 BatchVertex* batch_append_vertices(int count);
 void batch_append_triangle(uint16_t a, uint16_t b, uint16_t c);
 uint16_t* batch_append_indices(int count);
+// The batch's triangle indices so far, to be rewritten in place.
+int batch_index_count();
+uint16_t* batch_indices();
 const BatchVertex& batch_vertex(uint16_t index);
 bool batch_start();
 void batch_stop();

@@ -8,7 +8,8 @@ FixedState fgl_state;
 
 namespace {
 
-constexpr GLenum gl_clamp = 0x2900;  // OpenGL 1.1's clamp: ES 2 clamps to the edge
+constexpr GLenum gl_clamp = 0x2900;
+bool started = false;  // OpenGL 1.1's clamp: ES 2 clamps to the edge
 
 // An ES 2 switch mirrored in `mirror`: a change ends the batch.
 void set_es2_switch(bool& mirror, GLenum cap, bool on) {
@@ -104,6 +105,7 @@ void reset_fixed_state() {
 extern "C" {
 
 GLboolean fgl_start(void) {
+  if (started) fgl_stop();
   reset_fixed_state();
   reset_lists();
   reset_evaluators();
@@ -117,7 +119,8 @@ GLboolean fgl_start(void) {
   glFrontFace(GL_CCW);
   glBlendFunc(GL_ONE, GL_ZERO);
   glActiveTexture(GL_TEXTURE0);
-  return batch_start() ? GL_TRUE : GL_FALSE;
+  started = batch_start();
+  return started ? GL_TRUE : GL_FALSE;
 }
 
 void fgl_prepare_shaders(void) { prepare_all_programs(); }
@@ -125,6 +128,7 @@ void fgl_prepare_shaders(void) { prepare_all_programs(); }
 void fgl_stop(void) {
   batch_stop();
   release_programs();
+  started = false;
 }
 
 unsigned long fgl_draw_count(void) { return batch_draw_count(); }

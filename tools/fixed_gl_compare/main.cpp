@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
     const bool within = d.percent() <= o.limit;
     all_within = all_within && within;
     const uint32_t ms = frame_time_ms(n, o.fps);
-    std::printf("%8.3f s  %-16s %7.3f %% of pixels differ by more than %d/255 (largest %3d)%s\n",
+    std::printf("%8.3f s  %-16s %7.4f %% of pixels differ by more than %d/255 (largest %3d)%s\n",
                 ms / 1000.0, scene_name(demo.current_scene), d.percent(), o.threshold, d.largest,
                 within ? "" : "  OVER THE LIMIT");
     std::fflush(stdout);
@@ -207,7 +207,9 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::printf("draws per frame (last): see fgl_draw_count; total %lu\n", fgl_draw_count());
+  std::printf("%llu frames drawn with %lu draws (%.1f a frame)\n",
+              static_cast<unsigned long long>(last_frame + 1), fgl_draw_count(),
+              static_cast<double>(fgl_draw_count()) / static_cast<double>(last_frame + 1));
   fgl_stop();
   es2_offscreen_close();
   return all_within ? 0 : 1;

@@ -33,10 +33,16 @@
  *   - Immediate mode: glBegin/glEnd with GL_TRIANGLES, GL_TRIANGLE_STRIP,
  *     GL_TRIANGLE_FAN, GL_QUADS, GL_QUAD_STRIP and GL_POLYGON; the current
  *     normal, colour and texture coordinate carry from vertex to vertex and
- *     across glBegin/glEnd. Quads split along the diagonal from their first to
- *     their third vertex, quad strip quads (2i, 2i+1, 2i+3, 2i+2) along
- *     2i..2i+3, polygons as fans from their first vertex: the split Mesa
- *     makes, so colours and texture coordinates interpolate as they do there.
+ *     across glBegin/glEnd. Quads are split into triangles the way Mesa
+ *     splits them, so that colours, lighting and texture coordinates
+ *     interpolate as in Mesa's frames: Mesa draws consecutive GL_QUADS
+ *     primitives with nothing but vertex attributes between them as one draw,
+ *     and splits every quad of that draw along its 1-3 diagonal when any of
+ *     its vertices lies outside the clip volume, along 0-2 when none does; a
+ *     display list's quads always along 1-3. Quad strip quads (2i, 2i+1,
+ *     2i+3, 2i+2) split along 2i..2i+3, polygons and fans round vertex 0.
+ *     (Where Mesa would also end a draw because a vertex attribute appears for
+ *     the first time, the layer does not; the show never does that.)
  *   - Display lists: glGenLists, glNewList (GL_COMPILE, GL_COMPILE_AND_EXECUTE),
  *     glEndList, glCallList, glDeleteLists. A list is compiled once into a
  *     store of vertices with their triangle indices; glCallList transforms the
