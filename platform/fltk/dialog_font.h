@@ -5,7 +5,7 @@
 
 #include <FL/Enumerations.H>
 
-#include "platform/fltk/dialog_layout.h"
+#include "assets/dialog_layout.h"
 
 struct DialogFont {
   Fl_Font face = FL_HELVETICA;

@@ -11,10 +11,10 @@
 #include <FL/Fl_Widget.H>
 #include <FL/Fl_Window.H>
 
+#include "assets/dialog_layout.h"
 #include "assets/dialog_template.h"
 #include "assets/icon_image.h"
 #include "platform/fltk/dialog_font.h"
-#include "platform/fltk/dialog_layout.h"
 #include "platform/platform.h"
 
 class Fl_Input_Choice;

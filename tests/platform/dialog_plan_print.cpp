@@ -14,36 +14,10 @@
 #include <string>
 
 #include "assets/asset_lookup.h"
+#include "assets/dialog_layout.h"
 #include "assets/dialog_template.h"
 #include "platform/fltk/dialog_font.h"
-#include "platform/fltk/dialog_layout.h"
 #include "platform/fltk/setup_dialog.h"
-
-namespace {
-
-const char* kind_name(WidgetKind kind) {
-  switch (kind) {
-    case WidgetKind::push_button:
-      return "push_button";
-    case WidgetKind::default_push_button:
-      return "default_push_button";
-    case WidgetKind::radio_button:
-      return "radio_button";
-    case WidgetKind::check_box:
-      return "check_box";
-    case WidgetKind::combo_box:
-      return "combo_box";
-    case WidgetKind::text_label:
-      return "text_label";
-    case WidgetKind::icon:
-      return "icon";
-    case WidgetKind::unsupported:
-      return "unsupported";
-  }
-  return "unsupported";
-}
-
-}  // namespace
 
 int main() {
   const AssetBytes bytes = find_asset(asset_setup_dialog, AssetKind::dialog);
@@ -64,7 +38,7 @@ int main() {
   for (size_t i = 0; i < plan.widgets.size(); ++i) {
     const WidgetPlan& w = plan.widgets[i];
     const std::string text = w.kind == WidgetKind::icon ? std::to_string(w.icon_id) : w.text;
-    std::printf("control\t%zu\t%d\t%s\t%d\t%d\t%d\t%d\t%s\n", i, w.id, kind_name(w.kind), w.rect.x,
+    std::printf("control\t%zu\t%d\t%s\t%d\t%d\t%d\t%d\t%s\n", i, w.id, widget_kind_name(w.kind), w.rect.x,
                 w.rect.y, w.rect.w, w.rect.h, text.c_str());
   }
   return 0;

@@ -1,5 +1,5 @@
 // The embedded dialog template laid out in pixels, without a window system.
-#include "platform/fltk/dialog_layout.h"
+#include "assets/dialog_layout.h"
 
 #include <gtest/gtest.h>
 

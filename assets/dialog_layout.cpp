@@ -1,4 +1,4 @@
-#include "platform/fltk/dialog_layout.h"
+#include "assets/dialog_layout.h"
 
 #include <algorithm>
 
@@ -83,6 +83,28 @@ WidgetPlan plan_control(const DialogControl& c, DialogUnits units, int icon_widt
 }
 
 }  // namespace
+
+const char* widget_kind_name(WidgetKind kind) {
+  switch (kind) {
+    case WidgetKind::push_button:
+      return "push_button";
+    case WidgetKind::default_push_button:
+      return "default_push_button";
+    case WidgetKind::radio_button:
+      return "radio_button";
+    case WidgetKind::check_box:
+      return "check_box";
+    case WidgetKind::combo_box:
+      return "combo_box";
+    case WidgetKind::text_label:
+      return "text_label";
+    case WidgetKind::icon:
+      return "icon";
+    case WidgetKind::unsupported:
+      return "unsupported";
+  }
+  return "unsupported";
+}
 
 int dialog_x_to_pixels(int x, DialogUnits units) { return scale_rounded(x, units.base_x, 4); }
 int dialog_y_to_pixels(int y, DialogUnits units) { return scale_rounded(y, units.base_y, 8); }

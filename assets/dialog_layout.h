@@ -1,7 +1,9 @@
 #pragma once
 // From the setup dialog's template to a plan of widgets in pixels, with no
 // window system involved: which widget each control becomes, its text and its
-// rectangle. The FLTK dialog (platform/fltk/setup_dialog.cpp) builds exactly this plan.
+// rectangle. Every platform that draws the dialog itself builds exactly this
+// plan: the FLTK dialog on X11 (platform/fltk/) and the page's HTML dialog
+// (platform/web/), each with the units its own text measurement gives.
 //
 // Dialog units come from the template's font: one horizontal unit is a quarter
 // of the font's average character width, one vertical unit an eighth of its
@@ -49,6 +51,10 @@ enum class WidgetKind {
   icon,
   unsupported,  // a control the setup dialog does not use
 };
+
+// The kind's name in lower_snake_case ("push_button", "combo_box", ...), as the
+// tools print it and the page's dialog builds it.
+const char* widget_kind_name(WidgetKind kind);
 
 enum class TextAlign { left, center, right };
 
