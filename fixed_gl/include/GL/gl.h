@@ -104,9 +104,14 @@
  * continues in the next batch); 256 display lists holding 64 Ki vertices and
  * 16 Ki recorded calls in all; 8 lights; evaluator orders up to 8.
  *
- * The context: fgl_start() once the ES 2 context is current, before any other
- * call. Shaders are compiled the first time a state needs them, or all at
- * once by fgl_prepare_shaders().
+ * The host: fgl_start() once the ES 2 context is current, before any other
+ * call (again after a lost context, with a new one). The context needs a
+ * depth buffer. The layer owns the context's ES 2 state from then on (the
+ * bound buffers, program and texture, blending, depth test, culling): a host
+ * that draws with ES 2 itself between frames must set back what it changed.
+ * Shaders are compiled the first time a state needs them, or all at once by
+ * fgl_prepare_shaders(). fgl_stop() draws what is left and frees the layer's
+ * GL objects.
  */
 #ifndef FIXED_GL_GL_H
 #define FIXED_GL_GL_H
