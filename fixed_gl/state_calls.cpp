@@ -106,6 +106,9 @@ extern "C" {
 
 GLboolean fgl_start(void) {
   if (started) fgl_stop();
+  // Errors left by the host are not the layer's: batch_start checks its own.
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }
   reset_fixed_state();
   reset_lists();
   reset_evaluators();
