@@ -48,6 +48,16 @@ bool music_start() {
 
 uint32_t music_position() { return sound_stream_position_ms(demo.music_stream); }
 
+bool music_ended() { return sound_stream_ended(demo.music_stream); }
+
+const char* music_lost() { return sound_device_lost(); }
+
+void music_silence() {
+  // Only the stream: closing the device could wait on a frozen sound server.
+  if (demo.music_stream != nullptr) sound_stream_close(demo.music_stream);
+  demo.music_stream = nullptr;
+}
+
 void music_stop() {
   if (demo.music_song != nullptr) {
     sound_song_free(demo.music_song);
@@ -65,8 +75,9 @@ void music_sync_callback(SoundSong* song, uint8_t param) {
 }
 
 const MusicInterface& music_layer() {
-  static const MusicInterface layer{music_version,     music_configure, music_driver_count,
-                                    music_driver_name, music_init,      music_open,
-                                    music_start,       music_position,  music_stop};
+  static const MusicInterface layer{
+      music_version, music_configure, music_driver_count, music_driver_name,
+      music_init,    music_open,      music_start,        music_position,
+      music_ended,   music_lost,      music_silence,      music_stop};
   return layer;
 }

@@ -16,6 +16,9 @@ bool music_init(int driver);           // driver index, -1 for the default devic
 void music_open();                     // fills demo.music_song and demo.music_stream
 bool music_start();                    // true when the music started
 uint32_t music_position();             // play position in ms, 0 until playback begun
+bool music_ended();                    // the whole stream has been heard
+const char* music_lost();              // why the device stopped for good; null while it plays
+void music_silence();                  // closes the stream at once, the device left open
 void music_stop();                     // frees the song or stream, closes the library
 void music_sync_callback(SoundSong* song, uint8_t param);  // stores param in demo.sync_byte
 

@@ -25,6 +25,8 @@ bool start() {
          MusicStart::failed;
 }
 
+void tick(uint32_t now_ms) { advance_show_clock(*running_music, now_ms); }
+
 void stop() { running_music->stop(); }
 
 void release() { glDeleteLists(bevel_cube_list, 1); }
@@ -35,7 +37,7 @@ void run_show(const MusicInterface& music) {
   running_music = &music;
   const DisplayDesc desc{
       "MORVANE::ZELTAK", demo.screen_width, demo.screen_height, demo.fullscreen, prepare, start,
-      reshape_view,      update_clock,      render_frame,       is_quit_key,     stop,    release};
+      reshape_view,      tick,              render_frame,       is_quit_key,     stop,    release};
   platform_run_display(desc);
   running_music = nullptr;
 }

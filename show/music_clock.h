@@ -1,8 +1,9 @@
 #pragma once
-// The clock's start: start the music, wait until it is heard, start the clock
-// there, so that the show's time 0 is the moment the music is heard. The
-// music and the millisecond clock are handed in: the show knows neither the
-// sound library nor the platform.
+// The show's clock over the music: start the music, wait until it is heard,
+// start the clock there (show time 0 is the moment the music is heard), then
+// on every tick follow the heard position by the rule of show/show_clock.h
+// until the music is over. The music and the millisecond clock are handed
+// in: the show knows neither the sound library nor the platform.
 #include <cstdint>
 
 #include "show/music_interface.h"
@@ -21,8 +22,17 @@ enum class MusicStart {
 };
 
 // Calls music.start; on success waits (bounded, as above) for the first
-// non-zero music.position and sets demo.start_time_ms to `clock_ms`. Says on
-// stderr, in one line, when the music stayed silent (a failed start is
+// non-zero music.position, sets demo.start_time_ms to `clock_ms` and starts
+// the show's clock at time 0 there, following `music` when it is heard. Says
+// on stderr, in one line, when the music stayed silent (a failed start is
 // reported by the start-up, which ends the program).
 MusicStart start_music_and_clock(const MusicInterface& music, uint32_t (*clock_ms)(),
                                  uint32_t timeout_ms);
+
+// One tick of the running show at the clock reading `now_ms`: the show's
+// time from the music's heard position (show/show_clock.h) into demo's clock
+// (set_elapsed_ms). When the sound stops before the music's end (the device
+// lost, or nothing more heard), says so on stderr in one line and silences
+// the music for good, so that a sound server that comes back later does not
+// play it out of step; the picture goes on with the system clock.
+void advance_show_clock(const MusicInterface& music, uint32_t now_ms);

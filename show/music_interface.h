@@ -13,5 +13,12 @@ struct MusicInterface {
   void (*open)();                     // loads the music from demo.music_data
   bool (*start)();                    // true when the music started
   uint32_t (*position)();             // play position in ms, 0 until playback has begun
+  bool (*ended)();                    // the whole music has been heard
+  // Null while the sound device plays; once it stopped for good (the sound
+  // server went away, the device was removed), a few words why.
+  const char* (*lost)();
+  // Takes the music off the device for good and returns at once, whatever
+  // the device does (a frozen sound server included); position reads 0 after.
+  void (*silence)();
   void (*stop)();                     // frees the music and closes the sound device
 };

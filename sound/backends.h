@@ -13,6 +13,6 @@ struct SoundBackends {
   const SoundDecoder* decoder;
 };
 
-// Asked at every device listing and at every sound_init that follows no
-// listing, so that the answer may depend on the environment of the moment.
+// Asked at every device listing and at every sound_init, so that the answer
+// may depend on the environment of the moment.
 SoundBackends sound_backends();

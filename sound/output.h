@@ -14,7 +14,7 @@
 // mix function has produced since open are the "mix frames", counted from 0.
 //
 // The core calls every operation from its one thread, in this order:
-//   available?  device_count, device_name...  open  frames_heard...  close
+//   available?  device_count, device_name...  open  frames_heard, lost...  close
 //   release (at any point after the above; it ends everything)
 // and never two operations at once. Only the mix function runs elsewhere.
 #include <cstdint>
@@ -58,6 +58,13 @@ struct SoundOutput {
   // merely handed over. 0 until the first frame is heard; it never goes back.
   // Only between open and close.
   uint64_t (*frames_heard)();
+
+  // Null while the open device plays (or may still play: a device that only
+  // stalls is not lost); once it has stopped for good in the middle of
+  // playback (the sound server went away, the device was removed or failed),
+  // a few words why, for a message ("the sound server went away"). Only
+  // between open and close; cheap, and never waits for the device.
+  const char* (*lost)();
 
   // Stops pulling and closes the device: when it returns, no mix call runs or
   // will run. Does nothing when nothing is open.

@@ -17,7 +17,8 @@ struct SoundLibrary {
   int buffer_ms = 200;
   int output_type = sound_output_standard;
   int driver = sound_default_driver;
-  std::string driver_name;  // the chosen device's name, to find it again
+  std::string driver_name;                    // the chosen device's name, to find it again
+  const SoundOutput* driver_output = nullptr; // the output whose list it was chosen from
 
   const SoundOutput* output = nullptr;    // the output in use, from its first listing or init
   const SoundDecoder* decoder = nullptr;  // the decoder of the same set of backends
@@ -78,15 +79,14 @@ constexpr int no_audio_system = -3;
 
 // The index of the chosen device in the output's list, sound_default_driver
 // for the default one, missing_device, or no_audio_system when the output
-// cannot list its devices. The choice is kept across
-// sound_close, which forgets the list: the device is looked up by its name in
-// a new listing, since the list may have changed in between.
+// cannot list its devices. The device is looked up by its name in a new
+// listing every time: the list may have changed since it was shown (a sound
+// server that restarted lists its sinks anew, and an index of the old list
+// means nothing). A device of an output that is no longer the one in use (a
+// sound server gone for good) gives way to the default device of the next.
 int find_chosen_device() {
   if (library.driver == sound_default_driver) return sound_default_driver;
-  const auto index = static_cast<size_t>(library.driver);
-  if (index < library.driver_names.size() && library.driver_names[index] == library.driver_name) {
-    return library.driver;
-  }
+  if (library.driver_output != library.output) return sound_default_driver;
   if (!list_drivers()) return no_audio_system;
   const auto found =
       std::find(library.driver_names.begin(), library.driver_names.end(), library.driver_name);
@@ -148,6 +148,7 @@ bool sound_set_driver(int driver) {
   library.driver = driver;
   library.driver_name =
       driver == sound_default_driver ? "" : library.driver_names[static_cast<size_t>(driver)];
+  library.driver_output = library.output;
   return succeed();
 }
 
@@ -156,7 +157,9 @@ bool sound_init(int rate, int channels, uint32_t flags) {
   if (rate < 8000 || rate > 192000 || channels < 1 || channels > sound_max_channels || flags != 0) {
     return fail(SoundError::invalid_param);
   }
-  if (library.output == nullptr) choose_output();
+  // Asked afresh: a sound server may have gone, come back or restarted since
+  // the devices were listed.
+  choose_output();
   if (library.output == nullptr || library.decoder == nullptr)
     return fail(SoundError::no_audio_driver);
   const int device = find_chosen_device();
@@ -276,6 +279,20 @@ uint32_t sound_stream_position_ms(const SoundStream* stream) {
   // stream is first heard, not a millisecond later.
   return std::max<uint32_t>(frames > 0 ? 1 : 0,
                             static_cast<uint32_t>(frames * 1000 / stream->rate));
+}
+
+bool sound_stream_ended(const SoundStream* stream) {
+  if (stream == nullptr || !library.open) return false;
+  if (stream->state.load(std::memory_order_acquire) != StreamState::ended) return false;
+  // Mixed to its end; heard to its end once the device has played what it held.
+  const int64_t start = stream->start_frame.load(std::memory_order_acquire);
+  const uint64_t heard = library.output->frames_heard();
+  return start >= 0 && heard >= static_cast<uint64_t>(start) + stream->ring.frames_read();
+}
+
+const char* sound_device_lost() {
+  if (!library.open) return nullptr;
+  return library.output->lost();
 }
 
 bool sound_stream_close(SoundStream* stream) {

@@ -89,9 +89,11 @@ const char* sound_driver_name(int i);
 // Chooses the device that sound_init opens: an index of the device list, or
 // sound_default_driver (-1) for the system's default device. False, and the
 // choice is unchanged, for an index outside the list. The choice is the
-// device itself: a sound_init after sound_close (which forgets the list) finds
-// it again by its name in a new listing, and fails with device_open_failed
-// when it is no longer there.
+// device itself: every sound_init finds it again by its name in a new listing
+// (the list may have changed: a sound server restarted, sound_close forgot
+// it), and fails with device_open_failed when it is no longer there. When the
+// output it was listed by is no longer available (a sound server gone for
+// good), sound_init opens the default device of the next available output.
 bool sound_set_driver(int driver);
 
 // --- running ----------------------------------------------------------------
@@ -146,8 +148,21 @@ int sound_stream_play(int channel, SoundStream* stream);
 // moment the stream is first heard), whole milliseconds from there, up to the
 // stream's length when it has ended. 0 for a null stream. If the device goes
 // away during playback the position keeps the device's pace or stops, and
-// nothing else happens.
+// sound_device_lost says so.
 uint32_t sound_stream_position_ms(const SoundStream* stream);
 
+// Whether the whole stream has been heard: it has been played to its end and
+// its position has reached its length. False for a null stream.
+bool sound_stream_ended(const SoundStream* stream);
+
+// Null while the open device plays, or when none is open; once the device has
+// stopped for good in the middle of playback (the sound server went away, the
+// device was removed or failed), a few words why, such as "the sound server
+// went away": what the listener is to be told. A device that merely stalls (a
+// frozen sound server) is not lost: its positions stand still. Never waits
+// for the device.
+const char* sound_device_lost();
+
 // Stops the stream if it plays, ends its decoder and frees it. False for null.
+// Returns at once whatever the device does (the device stays open).
 bool sound_stream_close(SoundStream* stream);

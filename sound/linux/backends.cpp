@@ -9,12 +9,33 @@
 #include "sound/pulse/pulse_output.h"
 #include "sound/sdl/sdl_output.h"
 
+namespace {
+
+// SDL comes after our own output to the sound server: when that found the
+// server frozen, SDL must not dial it too (its pulseaudio driver would wait
+// with no limit, and the dialog with it).
+bool sdl_after_server_available() {
+  sdl_output_avoid_driver(pulse_server_unresponsive() ? "pulseaudio" : nullptr);
+  return sdl_output.available();
+}
+
+SoundOutput sdl_after_server() {
+  SoundOutput output = sdl_output;
+  output.available = sdl_after_server_available;
+  return output;
+}
+
+}  // namespace
+
 SoundBackends sound_backends() {
-  static const SoundOutput* const server_first[] = {&pulse_output, &sdl_output};
+  static const SoundOutput sdl_second = sdl_after_server();
+  static const SoundOutput* const server_first[] = {&pulse_output, &sdl_second};
   static const SoundOutput* const sdl_only[] = {&sdl_output};
   // SDL_AUDIODRIVER names one of SDL's drivers: whoever set it wants SDL.
   const char* sdl_driver = std::getenv("SDL_AUDIODRIVER");
-  if (sdl_driver != nullptr && sdl_driver[0] != '\0')
+  if (sdl_driver != nullptr && sdl_driver[0] != '\0') {
+    sdl_output_avoid_driver(nullptr);  // the variable's choice stands
     return SoundBackends{sdl_only, 1, &mpg123_memory_decoder};
+  }
   return SoundBackends{server_first, 2, &mpg123_memory_decoder};
 }

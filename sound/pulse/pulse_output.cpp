@@ -58,14 +58,41 @@ struct PulseOutput {
   PlaybackSnapshot snapshot;
 
   uint64_t last_heard = 0;  // main thread: the position never goes back
+
+  // Why the open stream stopped for good (a Loss), set once by the loop's
+  // thread when the server or the stream fails, cleared at every open.
+  std::atomic<int> loss{0};
+
+  bool unresponsive = false;  // main thread: the last attempt to reach the server timed out
 };
+
+enum Loss : int { loss_none, loss_server, loss_sink, loss_stream };
 
 PulseOutput output;
 
 void signal_loop() { pa_threaded_mainloop_signal(output.loop, 0); }
 
-void on_context_state(pa_context*, void*) { signal_loop(); }
-void on_stream_state(pa_stream*, void*) { signal_loop(); }
+void note_loss(int loss) {
+  int none = loss_none;
+  output.loss.compare_exchange_strong(none, loss);
+}
+
+void on_context_state(pa_context* context, void*) {
+  if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) note_loss(loss_server);
+  signal_loop();
+}
+
+// Our own close unhooks this first: a stream that fails here failed by itself.
+void on_stream_state(pa_stream* stream, void*) {
+  if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+    // The server kills the streams of a sink that goes away with no other to take them.
+    const pa_context_state_t server = pa_context_get_state(output.context);
+    note_loss(!PA_CONTEXT_IS_GOOD(server)                        ? loss_server
+              : pa_context_errno(output.context) == PA_ERR_KILLED ? loss_sink
+                                                                  : loss_stream);
+  }
+  signal_loop();
+}
 
 void on_timeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* flag) {
   *static_cast<bool*>(flag) = true;
@@ -143,9 +170,11 @@ bool connect() {
   }
   pa_threaded_mainloop_lock(output.loop);
   pa_context_set_state_callback(output.context, on_context_state, nullptr);
-  bool ready = pa_context_connect(output.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
-               wait_for(context_settled) &&
-               pa_context_get_state(output.context) == PA_CONTEXT_READY;
+  const bool dialled =
+      pa_context_connect(output.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+  const bool settled = dialled && wait_for(context_settled);
+  output.unresponsive = dialled && !settled;
+  const bool ready = settled && pa_context_get_state(output.context) == PA_CONTEXT_READY;
   pa_threaded_mainloop_unlock(output.loop);
   if (!ready) disconnect();
   return ready;
@@ -244,9 +273,10 @@ int device_count() {
   pa_operation* listing = pa_context_get_sink_info_list(output.context, on_sink, nullptr);
   bool listed = false;
   if (listing != nullptr) {
-    listed =
-        wait_for([listing] { return pa_operation_get_state(listing) != PA_OPERATION_RUNNING; }) &&
-        pa_operation_get_state(listing) == PA_OPERATION_DONE;
+    const bool answered =
+        wait_for([listing] { return pa_operation_get_state(listing) != PA_OPERATION_RUNNING; });
+    output.unresponsive = !answered;
+    listed = answered && pa_operation_get_state(listing) == PA_OPERATION_DONE;
     if (!listed) pa_operation_cancel(listing);
     pa_operation_unref(listing);
   }
@@ -280,6 +310,7 @@ SoundError open(int device, uint32_t rate, uint32_t period_frames, SoundMixFunct
   output.frames_written.store(0);
   output.snapshot = PlaybackSnapshot{};
   output.accounts = 0;
+  output.loss.store(loss_none);
 
   const pa_sample_spec sample_format{PA_SAMPLE_S16NE, rate, 2};
   pa_buffer_attr attributes{};
@@ -339,6 +370,20 @@ uint64_t frames_heard() {
   return output.last_heard;
 }
 
+const char* lost() {
+  if (output.stream == nullptr) return nullptr;
+  switch (output.loss.load()) {
+    case loss_server:
+      return "the sound server went away";
+    case loss_sink:
+      return "the sound device was removed";
+    case loss_stream:
+      return "the sound server ended the music's stream";
+    default:
+      return nullptr;
+  }
+}
+
 void close() {
   if (output.stream == nullptr) return;
   pa_threaded_mainloop_lock(output.loop);
@@ -353,5 +398,7 @@ void release() {
 
 }  // namespace
 
-const SoundOutput pulse_output = {"pulse", available,    device_count, device_name,
-                                  open,    frames_heard, close,        release};
+bool pulse_server_unresponsive() { return output.unresponsive; }
+
+const SoundOutput pulse_output = {"pulse",      available, device_count, device_name, open,
+                                  frames_heard, lost,      close,        release};

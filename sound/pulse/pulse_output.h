@@ -6,3 +6,8 @@
 #include "sound/output.h"
 
 extern const SoundOutput pulse_output;
+
+// Whether the last attempt to reach the server met one that did not answer
+// in time (a frozen server: its socket takes the connection, nothing more)
+// rather than none at all. Another client that dials it would wait as long.
+bool pulse_server_unresponsive();

@@ -98,6 +98,11 @@ const char* device_name(int i) {
   return output.devices[static_cast<size_t>(i)].c_str();
 }
 
+const char* lost() {
+  return output.device != nullptr && output.failed.load() ? "the sound device refused the music"
+                                                           : nullptr;
+}
+
 void close_device() {
   if (output.device == nullptr) return;
   output.stop.store(true);
@@ -198,5 +203,5 @@ void release() {
 
 }  // namespace
 
-const SoundOutput waveout_output = {"waveout", available,    device_count, device_name,
-                                    open,      frames_heard, close,        release};
+const SoundOutput waveout_output = {"waveout", available,    device_count, device_name, open,
+                                    frames_heard, lost,     close,        release};

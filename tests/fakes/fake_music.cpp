@@ -45,6 +45,18 @@ const MusicInterface fake{
       return n < script->positions.size() ? script->positions[n] : script->positions.back();
     },
     [] {
+      record("ended");
+      return script->ended;
+    },
+    []() -> const char* {
+      record("lost");
+      return script->lost;
+    },
+    [] {
+      record("silence");
+      ++script->silence_calls;
+    },
+    [] {
       record("stop");
       ++script->stop_calls;
     },

@@ -21,14 +21,18 @@ struct FakeMusicScript {
   bool start_answer = true;
   // Successive answers of position(); the last one repeats; 0 when empty.
   std::vector<uint32_t> positions;
+  bool ended = false;             // the answer of ended()
+  const char* lost = nullptr;     // the answer of lost()
 
   // Every call in order: "version", "configure", "driver_count",
-  // "driver_name <i>", "init <driver>", "open", "start", "position", "stop".
+  // "driver_name <i>", "init <driver>", "open", "start", "position", "ended",
+  // "lost", "silence", "stop".
   std::vector<std::string> calls;
   std::vector<int> init_calls;  // the driver of every init call
   int open_calls = 0;
   int start_calls = 0;
   int position_calls = 0;
+  int silence_calls = 0;
   int stop_calls = 0;
 };
 

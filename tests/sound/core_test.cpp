@@ -29,6 +29,7 @@ struct FakeOutput {
   SoundMixFunction mix = nullptr;
   void* mix_user = nullptr;
   uint64_t heard = 0;
+  const char* lost = nullptr;
   int releases = 0;
 };
 
@@ -59,6 +60,7 @@ struct Fake {
     return SoundError::none;
   }
   static uint64_t frames_heard() { return fakes[n].heard; }
+  static const char* lost() { return fakes[n].lost; }
   static void close() { fakes[n].open = false; }
   static void release() {
     close();
@@ -68,9 +70,9 @@ struct Fake {
 
 const SoundOutput fake_outputs[2] = {
     {"fake0", Fake<0>::available, Fake<0>::device_count, Fake<0>::device_name, Fake<0>::open,
-     Fake<0>::frames_heard, Fake<0>::close, Fake<0>::release},
+     Fake<0>::frames_heard, Fake<0>::lost, Fake<0>::close, Fake<0>::release},
     {"fake1", Fake<1>::available, Fake<1>::device_count, Fake<1>::device_name, Fake<1>::open,
-     Fake<1>::frames_heard, Fake<1>::close, Fake<1>::release},
+     Fake<1>::frames_heard, Fake<1>::lost, Fake<1>::close, Fake<1>::release},
 };
 
 // Pulls `frames` from the open fake's mix as its device would; returns them.
@@ -196,6 +198,85 @@ TEST_F(SoundCore, InitAfterCloseKeepsTheSettings) {
   EXPECT_TRUE(sound_set_driver(sound_default_driver));
   EXPECT_TRUE(sound_init(mix_rate, 64, 0));
   EXPECT_EQ(fakes[0].opened_device, sound_default_driver);
+}
+
+// A sound server that restarted while the dialog was open lists its sinks
+// anew: every sound_init looks the chosen device up by its name in a fresh
+// listing, never by the index of the list the viewer chose from.
+TEST_F(SoundCore, EveryInitLooksTheChosenDeviceUpAgain) {
+  ASSERT_EQ(sound_driver_count(), 2);
+  ASSERT_TRUE(sound_set_driver(1));  // "second"
+  struct Case {
+    std::vector<std::string> devices;  // the output's list at this init
+    bool opens;
+    int device;
+  };
+  for (const Case& c : {Case{{}, false, -99}, Case{{"second"}, true, 0},
+                        Case{{"x", "y", "second"}, true, 2}, Case{{"first"}, false, -99}}) {
+    SCOPED_TRACE(c.devices.size());
+    fakes[0].devices = c.devices;
+    fakes[0].opened_device = -99;
+    EXPECT_EQ(sound_init(mix_rate, 64, 0), c.opens);
+    EXPECT_EQ(fakes[0].opened_device, c.device);
+    if (c.opens) sound_close();
+  }
+}
+
+// A sound server gone for good after its sinks were listed: the next output
+// takes over with its default device; the one gone is released.
+TEST_F(SoundCore, AnOutputGoneForGoodGivesWayToTheNext) {
+  fakes[1].devices = {"other"};
+  ASSERT_EQ(sound_driver_count(), 2);
+  ASSERT_TRUE(sound_set_driver(1));
+  fakes[0].available = false;
+  ASSERT_TRUE(sound_init(mix_rate, 64, 0));
+  EXPECT_FALSE(fakes[0].open);
+  EXPECT_EQ(fakes[0].releases, 1);
+  EXPECT_TRUE(fakes[1].open);
+  EXPECT_EQ(fakes[1].opened_device, sound_default_driver);
+  sound_close();
+  // Back again: its device, found by its name.
+  fakes[0].available = true;
+  ASSERT_TRUE(sound_init(mix_rate, 64, 0));
+  EXPECT_TRUE(fakes[0].open);
+  EXPECT_EQ(fakes[0].opened_device, 1);
+}
+
+// The device's loss is the output's word, only while a device is open; a
+// stream has ended once all of it has been heard, not when it was mixed.
+TEST_F(SoundCore, TellsTheDevicesLossAndTheStreamsEnd) {
+  const auto& mp3 = tone({mix_rate, 2, 0.2, 440.0});
+  const uint64_t length = decode_reference(mp3, mix_rate).size() / 2;
+  ASSERT_TRUE(sound_set_buffer_size(2000));  // the whole tone decoded at once
+  fakes[0].lost = "gone";
+  EXPECT_EQ(sound_device_lost(), nullptr) << "nothing is open";
+  fakes[0].lost = nullptr;
+  ASSERT_TRUE(sound_init(mix_rate, 64, 0));
+  SoundStream* stream =
+      sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size()));
+  ASSERT_NE(stream, nullptr);
+  EXPECT_FALSE(sound_stream_ended(stream)) << "not played";
+  ASSERT_EQ(sound_stream_play(sound_any_channel, stream), 0);
+  FakeOutput& out = fakes[0];
+  pull(out, 100);  // the stream starts at mix frame 0
+  for (int i = 0; i < 100 && !sound_stream_ended(stream); ++i) {
+    pull(out, 512);
+    EXPECT_FALSE(sound_stream_ended(stream)) << "ended before a frame of it was heard";
+  }
+  // Mixed to its end: ended only once the listener has heard its last frame.
+  for (const uint64_t heard : {uint64_t{0}, length - 1}) {
+    out.heard = heard;
+    EXPECT_FALSE(sound_stream_ended(stream)) << "heard " << heard;
+  }
+  out.heard = length;
+  EXPECT_TRUE(sound_stream_ended(stream));
+  EXPECT_FALSE(sound_stream_ended(nullptr));
+  EXPECT_EQ(sound_device_lost(), nullptr);
+  out.lost = "the sound server went away";
+  EXPECT_STREQ(sound_device_lost(), "the sound server went away");
+  // Closing the stream does not wait for the device, which stays open.
+  EXPECT_TRUE(sound_stream_close(stream));
+  EXPECT_TRUE(out.open);
 }
 
 // The position is what the listener has heard of the stream: the output's

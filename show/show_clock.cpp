@@ -1,0 +1,78 @@
+#include "show/show_clock.h"
+
+#include <algorithm>
+
+namespace {
+
+// A tick gap longer than this is the program itself held up (stopped,
+// swapped out): it says nothing about the music standing still.
+constexpr uint32_t tick_gap_ms = 250;
+
+int64_t ms_to_us(uint32_t ms) { return static_cast<int64_t>(ms) * 1000; }
+
+// The drift taken off in one tick of `dt_us`: a share dt / slew of it (at
+// most half, so a slow tick never overshoots), and at most a tenth of the
+// tick, so the clock runs between 0.9 and 1.1 times the system's pace.
+int64_t slew_correction(int64_t drift_us, int64_t dt_us) {
+  const int64_t share =
+      drift_us * std::min<int64_t>(dt_us, ms_to_us(show_clock_slew_ms) / 2) /
+      ms_to_us(show_clock_slew_ms);
+  return std::clamp<int64_t>(share, -dt_us / 10, dt_us / 10);
+}
+
+}  // namespace
+
+void show_clock_start(ShowClock& clock, uint32_t now_ms, uint32_t position_ms, bool music_heard) {
+  clock = ShowClock{};
+  clock.following = music_heard;
+  clock.last_now_ms = now_ms;
+  clock.last_position_ms = position_ms;
+  clock.moved_at_ms = now_ms;
+}
+
+ShowClockEvent show_clock_tick(ShowClock& clock, uint32_t now_ms, uint32_t position_ms,
+                               MusicHeard heard) {
+  const uint32_t dt_ms = now_ms - clock.last_now_ms;  // unsigned: right across the wrap
+  clock.last_now_ms = now_ms;
+  const int64_t dt_us = ms_to_us(dt_ms);
+  const int64_t predicted_us = clock.show_us + dt_us;
+  if (!clock.following) {
+    clock.show_us = predicted_us;
+    return ShowClockEvent::none;
+  }
+
+  ShowClockEvent event = ShowClockEvent::none;
+  if (heard == MusicHeard::ended) event = ShowClockEvent::music_ended;
+  if (heard == MusicHeard::lost) event = ShowClockEvent::music_lost;
+
+  if (position_ms > clock.last_position_ms) {
+    clock.last_position_ms = position_ms;
+    clock.moved_at_ms = now_ms;
+  } else if (dt_ms > tick_gap_ms) {
+    clock.moved_at_ms = now_ms;  // the standstill is counted afresh from here
+  } else if (now_ms - clock.moved_at_ms >= music_silence_limit_ms &&
+             event == ShowClockEvent::none) {
+    event = ShowClockEvent::music_silent;
+  }
+  if (event != ShowClockEvent::none) {
+    // Over: from here on the system clock alone, from the time shown.
+    clock.following = false;
+    clock.show_us = predicted_us;
+    return event;
+  }
+
+  const int64_t heard_us = ms_to_us(clock.last_position_ms);
+  const int64_t drift_us = predicted_us - heard_us;
+  if (drift_us < -ms_to_us(show_clock_reanchor_ms)) {
+    clock.show_us = heard_us;  // behind: forward to the music
+  } else if (drift_us > ms_to_us(show_clock_reanchor_ms)) {
+    clock.show_us = std::max(clock.show_us, heard_us);  // ahead: wait for the music
+  } else {
+    clock.show_us = predicted_us - slew_correction(drift_us, dt_us);
+  }
+  return ShowClockEvent::none;
+}
+
+uint32_t show_clock_ms(const ShowClock& clock) {
+  return static_cast<uint32_t>(static_cast<uint64_t>(clock.show_us / 1000));
+}
