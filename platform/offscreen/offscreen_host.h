@@ -22,5 +22,6 @@ void offscreen_render_at(uint32_t elapsed_ms);
 const uint8_t* offscreen_pixels();
 // RGBA of pixel (x, y), y counted from the bottom as in OpenGL.
 const uint8_t* offscreen_pixel(int x, int y);
+// The picture as a PNG at `path`; false with errno saying why (see write_png).
 bool offscreen_write_png(const char* path);
 void offscreen_close();

@@ -3,7 +3,9 @@
 #include <cstdint>
 
 // `pixels` holds height rows of width * channels bytes; when bottom_up is set the
-// first stored row is the picture's bottom row (OpenGL's order). Returns false
-// when the file cannot be written.
+// first stored row is the picture's bottom row (OpenGL's order). Writes into
+// whatever `path` names (a FIFO or a device in place). Returns false when the
+// file cannot be written, with errno saying why (ENOSPC, EACCES, ...); a
+// regular file that was not written whole is removed.
 bool write_png(const char* path, const uint8_t* pixels, int width, int height, int channels,
                bool bottom_up);

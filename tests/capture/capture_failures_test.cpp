@@ -1,20 +1,27 @@
 // Every way a capture can go wrong, in one table: the command, what happens
-// to it while it runs (a signal, a memory limit), the exit code, and the whole
-// of what must be on disk afterwards. Files that were there before stay byte
-// for byte unless the command asked to replace them, and no temporary file is
-// left anywhere: not beside the target, not in the run's TMPDIR.
+// to it while it runs (a signal, a memory limit, a disk that fills or cannot
+// be written), the exit code, and the whole of what must be on disk
+// afterwards. Files that were there before stay byte for byte unless the
+// command asked to replace them, links stay links, device nodes stay device
+// nodes, and no temporary file is left anywhere: not beside the target, not
+// in the run's TMPDIR. The rows with a disk or a device of their own need
+// root (CI's case) and are skipped with a note elsewhere.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <string>
 #include <thread>
@@ -35,11 +42,24 @@ enum class Stop {
 
 // What a file must be afterwards.
 enum class Kind {
-  kept,   // the bytes the user had there before
-  video,  // a video ffprobe reads, with an H.264 stream
-  png,    // a whole PNG
-  wav,    // a whole WAV: its size is what its header says
+  kept,    // the bytes the user had there before
+  video,   // a video ffprobe reads, with an H.264 stream
+  png,     // a whole PNG
+  wav,     // a whole WAV: its size is what its header says
+  device,  // the device node the case made (see Case::devices), still that node
+  link,    // the symbolic link the case made (see Case::links), still that link
 };
+
+// The folder the command runs in.
+enum class Disk {
+  roomy,      // a folder on the test's own disk
+  full,       // a disk of 8 KiB of its own: 4 KiB left once the user's one file is there
+  read_only,  // a disk of its own, read-only once the user's files are there
+};
+
+// Character devices of the kernel's memory driver, made in the folder under
+// the case's names (so that no test ever writes at the machine's own /dev).
+enum class Device { null, full };
 
 struct Case {
   const char* name;
@@ -55,6 +75,9 @@ struct Case {
   std::map<std::string, Kind> after;  // everything in the folder afterwards...
   bool more_frames;                   // ...and, when set, any number of whole frame_*.png
   const char* message;                // part of what stderr says
+  Disk disk = Disk::roomy;
+  std::map<std::string, Device> devices = {};     // device nodes in the folder before
+  std::map<std::string, std::string> links = {};  // symbolic links before: name, what it names
 };
 
 constexpr rlim_t megabytes = 1024 * 1024;
@@ -129,6 +152,67 @@ std::vector<Case> cases() {
       {"an output that is a folder", {"show.mp4/notes.txt"},
        with_tiny({"--to", "0.5", "--output", "show.mp4"}), Stop::none, "", 0, 1,
        {{"show.mp4/notes.txt", Kind::kept}}, false, "Is a directory"},
+      // The disk fills while ffmpeg writes the video's end (a video this short
+      // reaches the disk only then).
+      {"a full disk while the video's end is written", {"show.mp4"},
+       with_tiny({"--to", "0.5", "--output", "show.mp4"}), Stop::none, "", 0, 1,
+       {{"show.mp4", Kind::kept}}, false, "No space left on device", Disk::full},
+      {"a full disk under one PNG", {"still.png"},
+       {"--frame", "86.2", "--fps", "5", "--size", "96x72", "--quiet", "--output", "still.png"},
+       Stop::none, "", 0, 1, {{"still.png", Kind::kept}}, false,
+       "cannot write still.png: No space left on device", Disk::full},
+      {"a PNG on a read-only disk", {"still.png"},
+       {"--frame", "1", "--fps", "5", "--size", "16x12", "--quiet", "--output", "still.png"},
+       Stop::none, "", 0, 1, {{"still.png", Kind::kept}}, false,
+       "cannot write still.png: Read-only file system", Disk::read_only},
+      // Devices and FIFOs take the bytes in place; nothing replaces them.
+      {"the null device as the video, with no extension", {},
+       with_tiny({"--to", "0.5", "--output", "null"}), Stop::none, "", 0, 0,
+       {{"null", Kind::device}}, false, "", Disk::roomy, {{"null", Device::null}}},
+      {"a device that is full as the video", {},
+       with_tiny({"--to", "0.5", "--output", "full.mkv"}), Stop::none, "", 0, 1,
+       {{"full.mkv", Kind::device}}, false, "No space left on device", Disk::roomy,
+       {{"full.mkv", Device::full}}},
+      {"the null device as the picture", {},
+       {"--frame", "1", "--fps", "5", "--size", "16x12", "--quiet", "--output", "null"},
+       Stop::none, "", 0, 0, {{"null", Kind::device}}, false, "", Disk::roomy,
+       {{"null", Device::null}}},
+      {"a device that is full as the picture", {},
+       {"--frame", "1", "--fps", "5", "--size", "16x12", "--quiet", "--output", "full.png"},
+       Stop::none, "", 0, 1, {{"full.png", Kind::device}}, false,
+       "cannot write full.png: No space left on device", Disk::roomy,
+       {{"full.png", Device::full}}},
+      // A link stays a link; the file it names is written, made when missing.
+      {"a link to a video", {"takes/show.mp4"},
+       with_tiny({"--to", "0.5", "--output", "show.mp4"}), Stop::none, "", 0, 0,
+       {{"show.mp4", Kind::link}, {"takes/show.mp4", Kind::video}}, false, "", Disk::roomy, {},
+       {{"show.mp4", "takes/show.mp4"}}},
+      {"a link to a video not made yet", {"takes/notes.txt"},
+       with_tiny({"--to", "0.5", "--output", "show.mp4"}), Stop::none, "", 0, 0,
+       {{"show.mp4", Kind::link}, {"takes/show.mp4", Kind::video}, {"takes/notes.txt", Kind::kept}},
+       false, "", Disk::roomy, {}, {{"show.mp4", "takes/show.mp4"}}},
+      {"a link to a link to a picture not made yet", {"stills/notes.txt"},
+       {"--frame", "1", "--fps", "5", "--size", "16x12", "--quiet", "--output", "still.png"},
+       Stop::none, "", 0, 0,
+       {{"still.png", Kind::link}, {"stills/last.png", Kind::link}, {"stills/still.png", Kind::png},
+        {"stills/notes.txt", Kind::kept}},
+       false, "", Disk::roomy, {},
+       {{"still.png", "stills/last.png"}, {"stills/last.png", "still.png"}}},
+      {"a link in a loop", {},
+       with_tiny({"--to", "0.5", "--output", "show.mp4"}), Stop::none, "", 0, 1,
+       {{"show.mp4", Kind::link}, {"again.mp4", Kind::link}}, false,
+       "cannot write show.mp4: Too many levels of symbolic links", Disk::roomy, {},
+       {{"show.mp4", "again.mp4"}, {"again.mp4", "show.mp4"}}},
+      // Any name means itself: a '%' is no pattern.
+      {"a % in a video's name", {},
+       with_tiny({"--to", "0.5", "--output", "take_%03d.mkv"}), Stop::none, "", 0, 0,
+       {{"take_%03d.mkv", Kind::video}}, false, ""},
+      {"a % in a picture's name", {"shot_%03d.png"},
+       {"--frame", "1", "--fps", "5", "--size", "16x12", "--quiet", "--output", "shot_%03d.png"},
+       Stop::none, "", 0, 0, {{"shot_%03d.png", Kind::png}}, false, ""},
+      {"a picture's name for a video", {"shot_%03d.png"},
+       with_tiny({"--to", "0.5", "--output", "shot_%03d.png"}), Stop::none, "", 0, 2,
+       {{"shot_%03d.png", Kind::kept}}, false, "--frame T writes one PNG"},
   };
 }
 // clang-format on
@@ -236,11 +320,26 @@ bool is_whole_wav(const std::string& path) {
   return bytes.size() == 44u + data;
 }
 
-void check_file(const std::string& work, const std::string& name, Kind kind) {
+dev_t device_number(Device device) {
+  return device == Device::null ? makedev(1, 3) : makedev(1, 7);
+}
+
+void check_file(const Case& c, const std::string& work, const std::string& name, Kind kind) {
   const std::string path = work + "/" + name;
   int w = 0, h = 0;
   std::vector<uint8_t> rgb;
+  struct stat info {};
+  std::error_code ec;
   switch (kind) {
+    case Kind::device:
+      EXPECT_TRUE(lstat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode) &&
+                  info.st_rdev == device_number(c.devices.at(name)))
+          << name << " is no longer the device it was";
+      break;
+    case Kind::link:
+      EXPECT_TRUE(fs::is_symlink(path, ec)) << name << " is no longer a link";
+      EXPECT_EQ(fs::read_symlink(path, ec).string(), c.links.at(name)) << name;
+      break;
     case Kind::kept:
       EXPECT_EQ(read_text(path), user_bytes(name)) << name << " was changed";
       break;
@@ -256,6 +355,53 @@ void check_file(const std::string& work, const std::string& name, Kind kind) {
   }
 }
 
+// The case's own disk, mounted at the folder for as long as the case runs.
+class CaseDisk {
+ public:
+  CaseDisk(const std::string& work, Disk disk) : work_(work) {
+    if (disk == Disk::roomy) return;
+    const char* size = disk == Disk::full ? "size=8k,mode=0755" : "size=64k,mode=0755";
+    mounted_ = mount("tmpfs", work.c_str(), "tmpfs", MS_NOSUID, size) == 0;
+    why_ = mounted_ ? "" : std::string("cannot mount a disk of its own: ") + std::strerror(errno);
+  }
+  CaseDisk(const CaseDisk&) = delete;
+  CaseDisk& operator=(const CaseDisk&) = delete;
+  ~CaseDisk() {
+    if (mounted_) umount2(work_.c_str(), MNT_DETACH);
+  }
+  bool make_read_only() {
+    return mount(nullptr, work_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID, nullptr) == 0;
+  }
+  // Why the case cannot run here ("" when it can).
+  const std::string& why_not() const { return why_; }
+
+ private:
+  std::string work_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+// Lays out what the user has in the folder before the command; "" or why the
+// case cannot run here (device nodes and disks of its own need root).
+std::string lay_out(const Case& c, const std::string& work, CaseDisk& disk) {
+  if (!disk.why_not().empty()) return disk.why_not();
+  for (const std::string& name : c.before) {
+    fs::create_directories(fs::path(work + "/" + name).parent_path());
+    std::ofstream(work + "/" + name, std::ios::binary) << user_bytes(name);
+  }
+  for (const auto& [name, device] : c.devices) {
+    const std::string path = work + "/" + name;
+    if (mknod(path.c_str(), S_IFCHR | 0666, device_number(device)) != 0) {
+      return "cannot make a device node: " + std::string(std::strerror(errno));
+    }
+  }
+  for (const auto& [name, text] : c.links) fs::create_symlink(text, work + "/" + name);
+  if (c.disk == Disk::read_only && !disk.make_read_only()) {
+    return "cannot make its disk read-only: " + std::string(std::strerror(errno));
+  }
+  return "";
+}
+
 TEST(CaptureFailures, LeaveWhatTheUserHadAndNoTemporaryFile) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
@@ -264,9 +410,10 @@ TEST(CaptureFailures, LeaveWhatTheUserHadAndNoTemporaryFile) {
     const std::string tmp = dir + "/tmp";
     fs::create_directories(work);
     fs::create_directories(tmp);
-    for (const std::string& name : c.before) {
-      fs::create_directories(fs::path(work + "/" + name).parent_path());
-      std::ofstream(work + "/" + name, std::ios::binary) << user_bytes(name);
+    CaseDisk disk(work, c.disk);
+    if (const std::string why = lay_out(c, work, disk); !why.empty()) {
+      std::cout << "skipped: " << c.name << ": " << why << "\n";
+      continue;
     }
 
     const int status = run_case(c, work, tmp, dir);
@@ -278,10 +425,11 @@ TEST(CaptureFailures, LeaveWhatTheUserHadAndNoTemporaryFile) {
     std::map<std::string, Kind> left = c.after;
     size_t frames = 0;
     for (const auto& entry : fs::recursive_directory_iterator(work)) {
-      if (entry.is_directory()) continue;
-      const std::string name = fs::relative(entry.path(), work).string();
+      std::error_code ec;
+      if (entry.is_directory(ec) && !entry.is_symlink(ec)) continue;
+      const std::string name = entry.path().lexically_relative(work).string();
       if (c.more_frames && left.count(name) == 0 && is_frame_name(name)) {
-        check_file(work, name, Kind::png);
+        check_file(c, work, name, Kind::png);
         ++frames;
         continue;
       }
@@ -290,7 +438,7 @@ TEST(CaptureFailures, LeaveWhatTheUserHadAndNoTemporaryFile) {
         ADD_FAILURE() << "left behind: " << name;
         continue;
       }
-      check_file(work, name, want->second);
+      check_file(c, work, name, want->second);
       left.erase(want);
     }
     for (const auto& [name, kind] : left) ADD_FAILURE() << "missing: " << name;

@@ -63,6 +63,17 @@ TEST(CaptureOptions, FrameAndPngSequenceChooseTheirModes) {
   EXPECT_EQ(options.to_ms, 2000u);
 }
 
+TEST(CaptureOptions, VideoNamesAreTakenAsTheyAre) {
+  for (const char* name :
+       {"png.mp4", "frames.png/clip.mkv", "clip", "take_%03d.mkv", "100%.mov", "shot.png.mp4"}) {
+    CaptureOptions options;
+    std::string error;
+    ASSERT_EQ(parse({"--output", name}, options, error), ParseOutcome::run)
+        << name << ": " << error;
+    EXPECT_EQ(options.output, name);
+  }
+}
+
 TEST(CaptureOptions, TheShortestRangesThatHoldAFrameAreTaken) {
   CaptureOptions options;
   std::string error;
@@ -138,6 +149,11 @@ TEST(CaptureOptions, RefusesBadCommandLinesWithAReason) {
       {{"--from", "0.5", "--to", "0.999", "--fps", "1"}, "no frame falls between"},
       {{"--from", "1.001", "--to", "1.004", "--fps", "240", "--png-sequence", "d"},
        "no frame falls between"},
+      // Names for which ffmpeg writes a series of files, not one video.
+      {{"--output", "shot_%03d.png"}, "names a picture or a playlist"},
+      {{"--output", "out/STILL.JPG"}, "names a picture or a playlist"},
+      {{"--output", ".png"}, "names a picture or a playlist"},
+      {{"--output", "live.m3u8"}, "names a picture or a playlist"},
       // A WAV file holds about 6 hours 45 minutes of the track.
       {{"--to", "406:00", "--png-sequence", "d"}, "at most 405 minutes"},
       {{"--from", "1:00", "--to", "1440:00", "--png-sequence", "d"}, "at most 405 minutes"},

@@ -1,9 +1,15 @@
 // The capture program as its users run it: exit codes and messages, and the
 // files it writes, read back with ffprobe, ffmpeg and libpng and compared with
 // frames drawn here by the offscreen host at the same times.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +20,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "assets/asset_lookup.h"
@@ -123,6 +130,41 @@ TEST(CaptureProgram, AnFfmpegFailureFailsTheCaptureAndLeavesNoFile) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("ffmpeg failed"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(output));
+}
+
+// A FIFO named as the output is written into, as a shell's '>' would, and
+// stays a FIFO: another program reads the video as it is made.
+TEST(CaptureProgram, AFifoTakesTheVideoInPlace) {
+  const std::string dir = scratch_dir("fifo");
+  const std::string fifo = dir + "/pipe.mkv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
+  std::string received;
+  std::atomic<bool> read_all{false};
+  std::thread reader([&] {
+    std::ifstream in(fifo, std::ios::binary);  // waits for the capture to open it
+    received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    read_all = true;
+  });
+  const CommandResult r =
+      capture({"--to", "0.5", "--fps", "10", "--size", "32x24", "--quiet", "--output", fifo}, dir);
+  // A reader still waiting for a writer (the capture failed before it opened
+  // the FIFO) is let go by a writer that writes nothing.
+  while (!read_all) {
+    if (const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  reader.join();
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct stat info {};
+  ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO was replaced";
+  std::ofstream(dir + "/received.mkv", std::ios::binary) << received;
+  auto v = probe_stream(dir + "/received.mkv", "v:0", dir);
+  EXPECT_EQ(v["codec_name"], "h264");
+  EXPECT_EQ(v["nb_read_frames"], "5");
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+  }
 }
 
 TEST(CaptureProgram, ShortVideoHasTheRightStreams) {

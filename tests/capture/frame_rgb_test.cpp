@@ -93,6 +93,27 @@ TEST(EncoderArguments, RawRgbFramesInH264AndAacOut) {
   const std::vector<std::string> before_audio(audio - 7, audio + 1);
   EXPECT_EQ(before_audio,
             (std::vector<std::string>{"-f", "s16le", "-ar", "44100", "-ac", "2", "-i", "pipe:3"}));
+  // A write that fails at the file's end fails ffmpeg.
+  EXPECT_NE(std::find(args.begin(), args.end(), "-xerror"), args.end());
+}
+
+// The container comes from the output's extension; with none, Matroska.
+TEST(EncoderArguments, AnOutputWithoutExtensionIsMatroska) {
+  const struct {
+    const char* output;
+    bool matroska;
+  } cases[] = {{"/dev/null", true}, {"dir.d/pipe", true}, {"take.", true},
+               {"take.mkv", false}, {".mp4", false},      {"a.b/c.mov", false}};
+  for (const auto& c : cases) {
+    EncoderSettings s;
+    s.ffmpeg = "/usr/bin/ffmpeg";
+    s.output = c.output;
+    const std::vector<std::string> args = encoder_arguments(s);
+    ASSERT_GE(args.size(), 3u);
+    EXPECT_EQ(args.back(), std::string("file:") + c.output);
+    const bool matroska = args[args.size() - 3] == "-f" && args[args.size() - 2] == "matroska";
+    EXPECT_EQ(matroska, c.matroska) << c.output;
+  }
 }
 
 }  // namespace

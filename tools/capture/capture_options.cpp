@@ -34,6 +34,27 @@ bool parse_size(const std::string& text, int& width, int& height) {
   return true;
 }
 
+// The extensions for which ffmpeg writes not one file but a series: a
+// numbered picture per frame (its image2 muxer, where a '%' in the name is a
+// pattern, and each "picture" would hold an H.264 frame) or a playlist with
+// its segments. A capture writes one file of the name it is given.
+bool names_a_series(const std::string& output) {
+  static const char* const series[] = {
+      "png", "jpg",   "jpeg", "bmp", "tif",  "tiff", "ppm",  "pgm",    "pbm",  "pam",    "tga",
+      "dpx", "exr",   "jls",  "jxl", "ljpg", "pcx",  "pfm",  "pgmyuv", "phm",  "sgi",    "jp2",
+      "j2c", "j2k",   "xwd",  "sun", "ras",  "rs",   "im1",  "im8",    "im24", "sunras", "vbn",
+      "xbm", "xface", "pix",  "y",   "avif", "qoi",  "m3u8", "mpd"};
+  const size_t slash = output.rfind('/');
+  const size_t dot = output.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  std::string extension = output.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* known : series) {
+    if (extension == known) return true;
+  }
+  return false;
+}
+
 struct RawOptions {
   bool from = false, to = false, frame = false, png = false, output = false, replace = false;
 };
@@ -229,6 +250,12 @@ ParseOutcome parse_capture_options(int argc, const char* const* argv, CaptureOpt
   } else {
     options.mode = CaptureMode::video;
     if (options.output.empty()) options.output = "morvane.mp4";
+    if (names_a_series(options.output)) {
+      error = "'" + options.output +
+              "' names a picture or a playlist, not a video file (such as .mp4, .mkv or .mov); "
+              "--frame T writes one PNG, --png-sequence DIR a PNG of every frame";
+      return ParseOutcome::error;
+    }
     // H.264 in 4:2:0 stores colour for 2 x 2 blocks of pixels.
     if (options.width % 2 != 0 || options.height % 2 != 0) {
       error = "the video needs an even width and height (got " + std::to_string(options.width) +
@@ -246,8 +273,8 @@ const char* capture_usage() {
          "PNG sequence with a WAV file, or as one PNG.\n"
          "\n"
          "  --output FILE        the video file (default morvane.mp4; the extension picks\n"
-         "                       the container, e.g. .mkv or .mov), or with --frame the\n"
-         "                       PNG file (default morvane-frame.png)\n"
+         "                       the container, e.g. .mkv or .mov, none Matroska), or\n"
+         "                       with --frame the PNG file (default morvane-frame.png)\n"
          "  --from T             start the capture at show time T (default 0)\n"
          "  --to T               end it before show time T (default 175, the credits at rest)\n"
          "  --frame T            write one PNG of the show at time T and nothing else\n"
@@ -272,6 +299,8 @@ const char* capture_usage() {
          "\n"
          "Files are written under a temporary name and renamed when complete: a capture\n"
          "that fails or is stopped leaves an existing file of the same name as it was.\n"
+         "A link stays a link and the file it names is written; a FIFO or a device\n"
+         "(/dev/null) is written in place.\n"
          "\n"
          "Exit status: 0 on success, 1 when the capture fails, 2 for a bad command line,\n"
          "128 + the signal's number when stopped by SIGINT (Ctrl-C), SIGTERM or SIGHUP.\n";

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -51,7 +52,9 @@ int stopped(const std::string& what_stays, bool quiet) {
   return 128 + stop_signal;
 }
 
-std::string left_as_it_was(const std::string& path) {
+std::string left_as_it_was(const std::string& path, const OutputFile& file) {
+  // A FIFO or a device has no "before" to go back to.
+  if (file.in_place()) return "what reached " + path + " stays there";
   return path + " is as it was before (no file, or the old one)";
 }
 
@@ -116,7 +119,7 @@ bool write_picture(const std::string& target, OutputFile& file) {
     return false;
   }
   if (!offscreen_write_png(file.path().c_str())) {
-    fail("cannot write " + target);
+    fail("cannot write " + target + ": " + std::strerror(errno));
     return false;
   }
   if (file.commit(error)) return true;
@@ -138,14 +141,14 @@ int capture_single_frame(const CaptureOptions& options) {
   const uint64_t before = first_frame_at_or_after(options.frame_ms, options.fps);
   ProgressBar progress(before + 1, before + 1, options.quiet);
   if (!render_frames(0, before, options.fps, progress, [](uint64_t) { return true; })) {
-    return stopped(left_as_it_was(options.output), options.quiet);
+    return stopped(left_as_it_was(options.output, output), options.quiet);
   }
   offscreen_render_at(options.frame_ms);
   if (!offscreen_write_png(output.path().c_str())) {
-    fail("cannot write " + options.output);
+    fail("cannot write " + options.output + ": " + std::strerror(errno));
     return 1;
   }
-  if (stop_signal != 0) return stopped(left_as_it_was(options.output), options.quiet);
+  if (stop_signal != 0) return stopped(left_as_it_was(options.output, output), options.quiet);
   if (!output.commit(error)) {
     fail(error);
     return 1;
@@ -291,17 +294,17 @@ int capture_video(const CaptureOptions& options) {
   // Ctrl-C reaches ffmpeg too, which may stop reading first: still an interruption.
   if (stop_signal != 0) {
     encoder.abort();
-    return stopped(left_as_it_was(options.output), options.quiet);
+    return stopped(left_as_it_was(options.output, output), options.quiet);
   }
   const bool encoded = encoder.finish(error);
   if (!options.quiet && !encoded) std::fputc('\n', stderr);
   if (stop_signal != 0) {  // while ffmpeg was finishing
-    return stopped(left_as_it_was(options.output), options.quiet);
+    return stopped(left_as_it_was(options.output, output), options.quiet);
   }
   if (!encoded || !done) {
     // ffmpeg's own messages name the temporary file, which is gone now.
     fail((!encoded ? error : std::string("ffmpeg stopped taking frames")) + "; " +
-         left_as_it_was(options.output));
+         left_as_it_was(options.output, output));
     return 1;
   }
   if (!output.commit(error)) {

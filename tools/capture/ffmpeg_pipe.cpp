@@ -68,14 +68,24 @@ std::string find_on_path(const std::string& program) {
   return {};
 }
 
+bool has_extension(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t name = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = path.rfind('.');
+  return dot != std::string::npos && dot >= name && dot + 1 < path.size();
+}
+
 std::vector<std::string> encoder_arguments(const EncoderSettings& settings) {
   const std::string size = std::to_string(settings.width) + "x" + std::to_string(settings.height);
-  return {
+  std::vector<std::string> args = {
       settings.ffmpeg,
       "-hide_banner",
       "-nostdin",
       "-loglevel",
       "error",
+      // A failed write of the file's end (a full disk) is a failure: without
+      // this, ffmpeg says so and still exits with 0, its file unplayable.
+      "-xerror",
       "-y",
       // Input 0: the frames, as we render them.
       "-f",
@@ -116,9 +126,13 @@ std::vector<std::string> encoder_arguments(const EncoderSettings& settings) {
       // The index at the front, so players can start before the whole file is there.
       "-movflags",
       "+faststart",
-      // Never a protocol ("take:1.mp4") nor an option ("-clip.mp4"): a file.
-      "file:" + settings.output,
   };
+  // No extension to pick a container by (/dev/null, a FIFO named "pipe"):
+  // Matroska, which also streams into what cannot seek.
+  if (!has_extension(settings.output)) args.insert(args.end(), {"-f", "matroska"});
+  // Never a protocol ("take:1.mp4") nor an option ("-clip.mp4"): a file.
+  args.push_back("file:" + settings.output);
+  return args;
 }
 
 FfmpegPipe::~FfmpegPipe() { abort(); }

@@ -26,10 +26,15 @@ struct EncoderSettings {
   std::string output;            // the file ffmpeg writes
 };
 
+// True when the last name in `path` has an extension, as ffmpeg reads one
+// ("a.mp4", ".mkv"; not "a", "a.", "dir.d/a").
+bool has_extension(const std::string& path);
+
 // ffmpeg's command line for these settings: rgb24 frames, top row first, at
 // `fps`, and 16-bit stereo PCM; H.264 (yuv420p) and AAC, in the container the
-// output's extension asks for. The output is named as a plain file whatever
-// its name looks like ("take:1.mp4", "-clip.mp4").
+// output's extension asks for, Matroska when it has none. The output is named
+// as a plain file whatever its name looks like ("take:1.mp4", "-clip.mp4"),
+// and a failure to write any of it, its end included, fails ffmpeg.
 std::vector<std::string> encoder_arguments(const EncoderSettings& settings);
 
 // Fills `out` with the next `count` stereo frames of the sound track
