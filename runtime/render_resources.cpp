@@ -1,5 +1,7 @@
 #include "runtime/render_resources.h"
 
+#include <cstdio>
+
 #include "assets/asset_lookup.h"
 
 GLuint bevel_cube_list = 0;
@@ -83,11 +85,18 @@ int demo_rand() {
 
 uint32_t demo_rand_state() { return rand_state; }
 
-void load_asset_texture(int asset_id, int width, int height, GLuint* texture) {
-  const AssetBytes asset = find_asset(asset_id, AssetKind::data);
+void load_asset_texture(int asset_id, GLuint* texture) {
+  const Picture picture = find_picture(asset_id);
   glGenTextures(1, texture);
   glBindTexture(GL_TEXTURE_2D, *texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, asset.data);
+  if (picture.rgb == nullptr) {
+    char why[160];
+    picture_problem(asset_id, picture, why, sizeof why);
+    std::fprintf(stderr, "morvane: %s\n", why);
+    return;
+  }
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, picture.width, picture.height, 0, GL_RGB,
+               GL_UNSIGNED_BYTE, picture.rgb);
 }

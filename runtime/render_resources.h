@@ -17,9 +17,11 @@ int demo_rand();
 // The generator's state, for tests that need to see how many draws were made.
 uint32_t demo_rand_state();
 
-// Turns raw RGB asset `asset_id` (width x height, first row at t = 0) into a
-// linear-filtered texture, leaving it bound.
-void load_asset_texture(int asset_id, int width, int height, GLuint* texture);
+// Turns the raw RGB picture `asset_id` (its size from the asset table, first
+// row at t = 0) into a linear-filtered texture, leaving it bound. A picture
+// whose bytes do not match its size is not uploaded (the texture stays empty)
+// and said on stderr in one line.
+void load_asset_texture(int asset_id, GLuint* texture);
 
 // The flower picture (asset 131): made by the fractal morph's start-up (so its
 // upload keeps its place in the start-up order) and drawn by the cube star too.

@@ -145,8 +145,8 @@ void draw_ray_burst(double t) {
 }  // namespace
 
 void closing_credits_init() {
-  load_asset_texture(asset_credits_top, 256, 1024, &credits_top_texture);
-  load_asset_texture(asset_credits_bottom, 256, 1024, &credits_bottom_texture);
+  load_asset_texture(asset_credits_top, &credits_top_texture);
+  load_asset_texture(asset_credits_bottom, &credits_bottom_texture);
 }
 
 void closing_credits_draw(float fade) {

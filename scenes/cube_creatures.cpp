@@ -207,7 +207,7 @@ void draw_backdrop(double t) {
 
 }  // namespace
 
-void cube_creatures_init() { load_asset_texture(asset_veins, 256, 256, &backdrop_texture); }
+void cube_creatures_init() { load_asset_texture(asset_veins, &backdrop_texture); }
 
 void cube_creatures_draw(float fade) {
   begin_scene_frame(activate);

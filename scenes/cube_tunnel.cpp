@@ -139,7 +139,7 @@ void draw_cross(double t) {
 
 }  // namespace
 
-void cube_tunnel_init() { load_asset_texture(asset_chrome, 128, 128, &chrome_texture); }
+void cube_tunnel_init() { load_asset_texture(asset_chrome, &chrome_texture); }
 
 void cube_tunnel_draw(float fade) {
   glLoadIdentity();

@@ -145,7 +145,7 @@ void draw_cloud(double t, float morph_angle) {
 
 void fractal_morph_init() {
   build_morph_points();
-  load_asset_texture(asset_flower, 128, 128, &flower_texture);
+  load_asset_texture(asset_flower, &flower_texture);
 }
 
 void fractal_morph_draw(float fade) {

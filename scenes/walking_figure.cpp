@@ -190,7 +190,7 @@ void draw_figure(float stride_angle) {
 
 }  // namespace
 
-void walking_figure_init() { load_asset_texture(asset_star_burst, 128, 128, &star_texture); }
+void walking_figure_init() { load_asset_texture(asset_star_burst, &star_texture); }
 
 void walking_figure_draw(float fade) {
   begin_scene_frame(activate);

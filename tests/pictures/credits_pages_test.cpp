@@ -12,9 +12,15 @@ namespace {
 constexpr int page_width = 256;
 constexpr int page_height = 1024;
 
-PictureView top_page() { return embedded_picture(asset_credits_top, page_width, page_height); }
-PictureView bottom_page() {
-  return embedded_picture(asset_credits_bottom, page_width, page_height);
+PictureView top_page() { return embedded_picture(asset_credits_top); }
+PictureView bottom_page() { return embedded_picture(asset_credits_bottom); }
+
+TEST(CreditsPages, BothPagesAre256WideAnd1024Tall) {
+  for (const PictureView& p : {top_page(), bottom_page()}) {
+    ASSERT_NE(p.data, nullptr);
+    EXPECT_EQ(p.width, page_width);
+    EXPECT_EQ(p.height, page_height);
+  }
 }
 
 void expect_black_rows(const PictureView& p, int first, int last) {

@@ -33,12 +33,15 @@ TEST(PictureFormat, EachPictureHasExactlyItsRawRgbSize) {
   }
 }
 
-TEST(PictureFormat, GeneratorTableMatchesTheEmbeddedSizes) {
-  ASSERT_EQ(std::size(picture_entries), std::size(formats));
+TEST(PictureFormat, TheAssetTableGivesEachPictureItsSize) {
+  ASSERT_EQ(std::size(picture_ids), std::size(formats));
   for (size_t i = 0; i < std::size(formats); ++i) {
-    EXPECT_EQ(picture_entries[i].id, formats[i].id);
-    EXPECT_EQ(picture_entries[i].width, formats[i].width);
-    EXPECT_EQ(picture_entries[i].height, formats[i].height);
+    SCOPED_TRACE(formats[i].id);
+    EXPECT_EQ(picture_ids[i], formats[i].id);
+    const Picture p = find_picture(formats[i].id);
+    ASSERT_NE(p.rgb, nullptr);
+    EXPECT_EQ(p.width, formats[i].width);
+    EXPECT_EQ(p.height, formats[i].height);
   }
 }
 

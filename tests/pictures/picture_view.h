@@ -28,11 +28,11 @@ struct PictureView {
   }
 };
 
-// The embedded picture with this id, viewed at the given size (the caller checks the
-// byte count separately).
-inline PictureView embedded_picture(int id, int width, int height) {
-  const AssetBytes a = find_asset(id);
-  return {a.data, width, height};
+// The embedded picture with this id, at the size the asset table gives it (no data
+// when its bytes do not match that size).
+inline PictureView embedded_picture(int id) {
+  const Picture p = find_picture(id);
+  return {p.rgb, p.width, p.height};
 }
 
 inline double black_share(const PictureView& p) {

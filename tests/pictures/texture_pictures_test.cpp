@@ -10,10 +10,10 @@
 
 namespace {
 
-PictureView flower() { return embedded_picture(asset_flower, 128, 128); }
-PictureView star_burst() { return embedded_picture(asset_star_burst, 128, 128); }
-PictureView chrome() { return embedded_picture(asset_chrome, 128, 128); }
-PictureView veins() { return embedded_picture(asset_veins, 256, 256); }
+PictureView flower() { return embedded_picture(asset_flower); }
+PictureView star_burst() { return embedded_picture(asset_star_burst); }
+PictureView chrome() { return embedded_picture(asset_chrome); }
+PictureView veins() { return embedded_picture(asset_veins); }
 
 int count_coloured(const PictureView& p, int from_row, int to_row) {
   int n = 0;
@@ -24,13 +24,9 @@ int count_coloured(const PictureView& p, int from_row, int to_row) {
 }
 
 TEST(TexturePictures, FlowerChromeAndCreditsAreGreyOnly) {
-  struct Case {
-    int id, width, height;
-  };
-  for (const Case c : {Case{asset_flower, 128, 128}, Case{asset_chrome, 128, 128},
-                       Case{asset_credits_top, 256, 1024}, Case{asset_credits_bottom, 256, 1024}}) {
-    SCOPED_TRACE(c.id);
-    const PictureView p = embedded_picture(c.id, c.width, c.height);
+  for (const int id : {asset_flower, asset_chrome, asset_credits_top, asset_credits_bottom}) {
+    SCOPED_TRACE(id);
+    const PictureView p = embedded_picture(id);
     ASSERT_NE(p.data, nullptr);
     EXPECT_EQ(count_coloured(p, 0, p.height - 1), 0);
   }
@@ -51,17 +47,17 @@ TEST(TexturePictures, StarBurstIsGreyExceptAFewDimColouredPixelsInItsFirstRow) {
 
 TEST(TexturePictures, ShareOfBlackPixels) {
   struct Case {
-    int id, width, height;
+    int id;
     double low, high;
   };
   const Case cases[] = {
-      {asset_flower, 128, 128, 0.42, 0.62},       {asset_star_burst, 128, 128, 0.42, 0.62},
-      {asset_credits_top, 256, 1024, 0.82, 0.90}, {asset_credits_bottom, 256, 1024, 0.88, 0.95},
-      {asset_chrome, 128, 128, 0.0, 0.0},         {asset_veins, 256, 256, 0.0, 0.0},
+      {asset_flower, 0.42, 0.62},      {asset_star_burst, 0.42, 0.62},
+      {asset_credits_top, 0.82, 0.90}, {asset_credits_bottom, 0.88, 0.95},
+      {asset_chrome, 0.0, 0.0},        {asset_veins, 0.0, 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    const PictureView p = embedded_picture(c.id, c.width, c.height);
+    const PictureView p = embedded_picture(c.id);
     ASSERT_NE(p.data, nullptr);
     const double share = black_share(p);
     EXPECT_GE(share, c.low);

@@ -1,12 +1,13 @@
 #include <utility>
 
+#include "assets/asset_lookup.h"
 #include "tools/pictures/pictures.h"
 
 // The drawings below come out in this order.
 
-const PictureEntry picture_entries[6] = {
-    {131, 128, 128}, {139, 128, 128},  {141, 128, 128},
-    {151, 256, 256}, {154, 256, 1024}, {158, 256, 1024},
+const int picture_ids[6] = {
+    asset_flower, asset_star_burst,  asset_chrome,
+    asset_veins,  asset_credits_top, asset_credits_bottom,
 };
 
 std::vector<RgbBytes> draw_all_pictures() {

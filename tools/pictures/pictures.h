@@ -25,13 +25,9 @@ CreditsPages draw_credits_pages();
 extern const char* const credits_text_font_file;
 extern const char* const credits_logo_font_file;
 
-// Every picture the show embeds, by asset id.
-struct PictureEntry {
-  int id;
-  int width;
-  int height;
-};
-extern const PictureEntry picture_entries[6];
+// Every picture the show embeds, by asset id, in the order they are drawn. Their
+// sizes are the asset table's (assets/CMakeLists.txt), handed to make_pictures.
+extern const int picture_ids[6];
 
-// Draws all six pictures, in the order of picture_entries.
+// Draws all six pictures, in the order of picture_ids.
 std::vector<RgbBytes> draw_all_pictures();
