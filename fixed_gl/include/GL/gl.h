@@ -75,8 +75,8 @@
  *     wrap modes), glTexImage2D with GL_RGB or GL_RGBA bytes (internal format
  *     3 and 4 accepted too), enabled by glEnable(GL_TEXTURE_2D); the texture
  *     environment is GL_MODULATE. A texture without mipmaps needs a
- *     minification filter that uses none (GL_LINEAR or GL_NEAREST): OpenGL
- *     then switches texturing off for it, ES 2 samples black.
+ *     minification filter that uses none (GL_LINEAR or GL_NEAREST); with a
+ *     mipmap filter OpenGL would switch texturing off, ES 2 samples black.
  *   - Evaluators: glMap2f for GL_MAP2_VERTEX_3, GL_MAP2_VERTEX_4,
  *     GL_MAP2_COLOR_4, GL_MAP2_NORMAL and GL_MAP2_TEXTURE_COORD_2 (orders up to
  *     8), glMapGrid2f, glEvalMesh2 (GL_FILL, as triangle strips, one per grid
