@@ -26,7 +26,10 @@ class FixedGlTest : public ::testing::Test {
   }
 
  protected:
-  void SetUp() override {
+  void SetUp() override { start_afresh(); }
+
+  // The layer started again (OpenGL's initial state) on a cleared frame.
+  void start_afresh() {
     ASSERT_TRUE(context_ready) << "no ES 2 context (EGL surfaceless)";
     ASSERT_EQ(fgl_start(), GL_TRUE);
     glViewport(0, 0, size, size);

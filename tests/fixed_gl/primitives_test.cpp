@@ -221,7 +221,7 @@ TEST_F(FixedGlTest, QuadsSplitAsTheirMesaDrawIsClippedOrNot) {
        }, 255},
   };
   for (const Case& c : cases) {
-    SetUp();
+    start_afresh();
     c.draw();
     read();
     EXPECT_NEAR(at(24, 16).r, c.want, 8) << c.name;
