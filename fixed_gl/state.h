@@ -2,8 +2,8 @@
 // The layer's state: one fixed-size object, OpenGL's values as the show sets
 // them. Everything a batched vertex needs is captured in the vertex; every
 // other state that a draw depends on ends the batch before it changes
-// (batch_before_change), so a batch is always drawn with the state it was
-// collected under.
+// (batch_flush), so a batch is always drawn with the state it was collected
+// under.
 #include <cstdint>
 
 #include "fixed_gl/es2.h"
@@ -113,10 +113,8 @@ void reset_fixed_state();
 constexpr int batch_vertex_capacity = 16384;
 constexpr int batch_index_capacity = 3 * batch_vertex_capacity;
 
-// Draws what is batched, if anything.
+// Draws what is batched, if anything: before a state the batch depends on changes.
 void batch_flush();
-// Before a state the batch depends on changes: draws the batch.
-inline void batch_before_change() { batch_flush(); }
 // Marks the shader's inputs (lights, material, projection ...) changed.
 void shader_state_changed();
 bool batch_has_room(int vertices, int indices);

@@ -86,7 +86,7 @@
  *     (back faces, counter-clockwise fronts), glShadeModel(GL_SMOOTH),
  *     glClear, glClearColor, glClearDepth, glViewport, glFlush, glFinish.
  *   - Queries: glGetError, glGetString, glGetIntegerv and glGetFloatv are
- *     answered by the platform's GL (after the batch is drawn).
+ *     answered by the platform's ES 2.
  *
  * What it does not do
  *   - Points and lines: GL_POINTS, GL_LINES, GL_LINE_STRIP and GL_LINE_LOOP
