@@ -1,6 +1,6 @@
 /* The fixed-function layer: the part of OpenGL 1.1 that Morvane's scenes call,
- * drawn through OpenGL ES 2.0 (WebGL 1 in a browser; GLES 2 or desktop GL 2 in
- * a native context). This header stands where <GL/gl.h> stands: put
+ * drawn through OpenGL ES 2.0 (WebGL 1 in a browser; natively any context that
+ * takes ES 2 calls and GLSL ES 1.00 shaders, such as Mesa's through EGL). This header stands where <GL/gl.h> stands: put
  * fixed_gl/include first on the include path and the scene, runtime and show
  * sources compile unchanged against it. It knows nothing of the show.
  *
@@ -64,7 +64,9 @@
  *     exponent and cut-off; a light's position and spot direction go into eye
  *     space by the modelview current at the glLightfv call. The light model is
  *     OpenGL's default: scene ambient (0.2, 0.2, 0.2, 1), viewer at infinity,
- *     one-sided (back faces are lit with the front normal and material).
+ *     one-sided (back faces are lit with the front normal and material); a
+ *     light adds its highlight only where it falls on the front (n.VP > 0),
+ *     as Mesa does.
  *     Materials (glMaterialf(v)): ambient, diffuse, specular, emission,
  *     shininess, ambient-and-diffuse; the front values light every face.
  *     GL_COLOR_MATERIAL with every glColorMaterial mode. GL_NORMALIZE.
@@ -104,7 +106,9 @@
  *
  * Limits (fixed-size storage): 16 Ki vertices per batch (a longer primitive
  * continues in the next batch); 256 display lists holding 64 Ki vertices and
- * 16 Ki recorded calls in all; 8 lights; evaluator orders up to 8.
+ * 16 Ki recorded calls in all (a deleted or recompiled list does not give its
+ * share back; a list beyond the store is cut short); 8 lights; evaluator
+ * orders up to 8.
  *
  * The host: fgl_start() once the ES 2 context is current, before any other
  * call (again after a lost context, with a new one). The context needs a
