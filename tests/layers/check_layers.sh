@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Checks that the program's includes point only downward through its layers:
-#   assets, sound  <  runtime  <  scenes  <  show  <  platform  <  app
+#   fixed_gl  <  assets, sound  <  runtime  <  scenes  <  show  <  platform  <  app
+# (fixed_gl, the fixed-function OpenGL of the web page, is reached only as
+# <GL/gl.h>: it includes nothing of the others, and they none of its files),
 # and that
 #   - no scene includes another scene (only its own header),
 #   - no platform folder includes another platform folder (platform.h is shared),
-#   - no file below platform/ includes a window, GL-context, dialog or audio
+#   - no file below platform/ (fixed_gl/ included) includes a window, GL-context, dialog or audio
 #     toolkit (GLUT, OSMesa, GLX, FLTK, SDL, X11, windows.h); sound/'s backend
 #     sources may use their audio library, its headers may not.
 # Prints every offending line and exits 1 when there is one.
@@ -17,6 +19,7 @@ cd "$root" || exit 2
 # The layers each folder may include from (besides system and library headers).
 allowed() {
   case $1 in
+    fixed_gl) echo "fixed_gl" ;;
     assets) echo "assets" ;;
     sound) echo "sound" ;;
     runtime) echo "assets runtime" ;;
@@ -33,7 +36,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-for layer in assets sound runtime scenes show platform app; do
+for layer in fixed_gl assets sound runtime scenes show platform app; do
   [ -d "$layer" ] || { fail "$layer" "the layer's folder is missing"; continue; }
   ok=" $(allowed "$layer") "
   # Every quoted include of the layer at once: file:line:target.
@@ -67,7 +70,7 @@ toolkits='<(GL/(glut|freeglut|freeglut_std|osmesa|glx)\.h|FL/|SDL|SDL2/|windows\
 while IFS= read -r hit; do
   fail "${hit%%:*}" "below platform/, a toolkit is included: ${hit#*:*:}"
 done < <(grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]*$toolkits" \
-           $(find assets runtime scenes show -type f \( -name '*.h' -o -name '*.cpp' \) | sort) \
+           $(find fixed_gl assets runtime scenes show -type f \( -name '*.h' -o -name '*.cpp' \) | sort) \
            $(find sound -type f -name '*.h' | sort) /dev/null)
 
 if [ "$failures" -ne 0 ]; then

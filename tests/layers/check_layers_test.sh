@@ -9,8 +9,9 @@ trap 'rm -rf "$work"' EXIT
 
 clean_tree() {
   rm -rf "$work/tree"
-  mkdir -p "$work/tree"/{assets,sound,runtime,scenes,show,platform/glut,platform/fltk,app}
+  mkdir -p "$work/tree"/{fixed_gl/include/GL,assets,sound,runtime,scenes,show,platform/glut,platform/fltk,app}
   cd "$work/tree" || exit 2
+  printf '#include <GL/gl.h>\n#include <GLES2/gl2.h>\n#include "fixed_gl/state.h"\n' >fixed_gl/batch.cpp
   echo '#include "assets/a.h"' >assets/a.cpp
   echo '#include "sound/s.h"' >sound/s.cpp
   printf '#include <GL/gl.h>\n#include "assets/a.h"\n' >runtime/r.h
@@ -51,6 +52,11 @@ runtime/r.h|#include <windows.h>|fail
 runtime/r.cpp|#include <GL/freeglut.h>|fail
 show/frame.cpp|#include <X11/Xlib.h>|fail
 sound/sdl/out.cpp|#include <SDL2/SDL.h>|pass
+fixed_gl/batch.cpp|#include "runtime/r.h"|fail
+fixed_gl/batch.cpp|#include "assets/a.h"|fail
+fixed_gl/batch.cpp|#include <GL/osmesa.h>|fail
+runtime/r.cpp|#include "fixed_gl/state.h"|fail
+platform/glut/d.cpp|#include "fixed_gl/state.h"|fail
 app/main.cpp|#include "show/frame.h"|pass
 CASES
 
