@@ -19,9 +19,12 @@
 #include <spawn.h>
 #include <strings.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -40,6 +43,7 @@ namespace {
 
 // Not const: posix_spawn takes its argument list as char*.
 char warm_up_argument[] = "--warm-up-shaders";
+constexpr char self_exe[] = "/proc/self/exe";
 // The running helper (0: none), and whether the show has opened: from then
 // on no helper starts and a running one is stopped.
 std::mutex helper_mutex;
@@ -85,6 +89,50 @@ bool shader_cache_disabled() {
   return false;
 }
 
+// This very program, never a name looked up in PATH or taken from argv: its
+// file by its own name while that still is this program's file (the helper is
+// then "morvane" in ps, top and pgrep, not "exe"), else /proc/self/exe.
+// `name`, the helper's argv[0], is that name either way.
+void this_program(char (&file)[PATH_MAX], char (&name)[PATH_MAX]) {
+  std::strcpy(file, self_exe);
+  const ssize_t n = readlink(self_exe, name, PATH_MAX - 1);
+  if (n <= 0) {
+    std::strcpy(name, self_exe);
+    return;
+  }
+  name[n] = '\0';
+  // The name of a file replaced or removed since the program started.
+  constexpr char gone[] = " (deleted)";
+  constexpr size_t gone_size = sizeof gone - 1;
+  if (static_cast<size_t>(n) > gone_size && std::strcmp(name + n - gone_size, gone) == 0) {
+    name[n - gone_size] = '\0';
+  }
+  struct stat named {};
+  struct stat running {};
+  if (stat(name, &named) == 0 && stat(self_exe, &running) == 0 && named.st_dev == running.st_dev &&
+      named.st_ino == running.st_ino) {
+    std::strcpy(file, name);
+  }
+}
+
+// Started through /proc/self/exe (the program's file was replaced or removed
+// since it started), the kernel names the helper "exe": it takes the name of
+// the program that started it.
+void take_the_programs_name() {
+  char name[16];
+  if (prctl(PR_GET_NAME, name) != 0 || std::strcmp(name, "exe") != 0) return;
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/comm", static_cast<int>(getppid()));
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  const ssize_t n = read(fd, name, sizeof name - 1);
+  close(fd);
+  if (n <= 0) return;
+  name[n] = '\0';
+  if (char* end = std::strchr(name, '\n'); end != nullptr) *end = '\0';
+  prctl(PR_SET_NAME, name);
+}
+
 }  // namespace
 
 void run_shader_warm_up() {
@@ -98,11 +146,24 @@ void run_shader_warm_up() {
   posix_spawn_file_actions_addopen(&quiet, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  // This very program, never a name looked up in PATH or taken from argv.
-  char program[] = "/proc/self/exe";
-  char* argv[] = {program, warm_up_argument, nullptr};
+  // Every signal with its default action and none blocked: the program may
+  // have been started ignoring SIGTERM (trap "" TERM; exec morvane), and the
+  // helper must still end when the show opens or the program goes.
+  posix_spawnattr_t defaults;
+  posix_spawnattr_init(&defaults);
+  sigset_t signals;
+  sigfillset(&signals);
+  posix_spawnattr_setsigdefault(&defaults, &signals);
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&defaults, &signals);
+  posix_spawnattr_setflags(&defaults, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  char program[PATH_MAX];
+  char name[PATH_MAX];
+  this_program(program, name);
+  char* argv[] = {name, warm_up_argument, nullptr};
   pid_t pid = 0;
-  const bool spawned = posix_spawn(&pid, program, &quiet, nullptr, argv, environ) == 0;
+  const bool spawned = posix_spawn(&pid, program, &quiet, &defaults, argv, environ) == 0;
+  posix_spawnattr_destroy(&defaults);
   posix_spawn_file_actions_destroy(&quiet);
   if (!spawned) return;
   {
@@ -128,6 +189,7 @@ bool platform_is_warm_up_run(int argc, char** argv) {
 }
 
 int platform_run_warm_up() {
+  take_the_programs_name();
   // Ends with the program that started it, whichever way that one ends (the
   // starting thread waits for the helper for as long as it runs).
   prctl(PR_SET_PDEATHSIG, SIGTERM);

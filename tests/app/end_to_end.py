@@ -7,8 +7,9 @@ with exit code 0, full screen at 640 x 480 on a screen that cannot change mode
 (the picture at the chosen size, 4:3, with black bars), Cancel and the close
 box ending with 0 and no show, a sound device that cannot open giving
 "snd err" while the dialog stays, and the shader warm-up helper that runs
-while the dialog is up: it fills the GL's shader cache, shows nothing, and ends
-with the program or when the show opens.
+while the dialog is up: it fills the GL's shader cache, shows nothing, bears
+the program's name, and ends with the program or when the show opens, also
+when the program was started ignoring SIGTERM.
 
 The control positions come from the program's own template reader, font and
 layout (morvane-dialog-plan prints them on the test's X server), so the test
@@ -170,15 +171,16 @@ class Session:
                 raise Failure(f"the dialog is not drawn within {timeout} s (pixels {drawn})")
             time.sleep(0.1)
 
-    def start(self, **env):
+    def start(self, preexec=None, **env):
         environment = dict(self.env, **env)
         log = tempfile.TemporaryFile(dir=self.scratch)
         process = subprocess.Popen([self.args.program], env=environment, stdout=log,
-                                   stderr=subprocess.STDOUT)
+                                   stderr=subprocess.STDOUT, preexec_fn=preexec)
         return process, log
 
-    def open_dialog(self, **env):
-        process, log = self.start(**env)
+    def open_dialog(self, preexec=None, **env):
+        """preexec runs in the new process before the program starts, as a shell's trap would."""
+        process, log = self.start(preexec, **env)
         window = self.wait_window(self.plan["caption"])
         x, y, w, h = self.geometry(window)
         rects = {index: c["rect"] for index, c in enumerate(self.plan["controls"])}
@@ -565,6 +567,22 @@ def wait_termination_request(pid, timeout):
     return False
 
 
+def signal_bits(pid, field):
+    """The signals in /proc/pid/status's mask `field` (SigIgn, SigBlk, ...)."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                mask = int(line.split()[1], 16)
+                return {n for n in range(1, 65) if mask & (1 << (n - 1))}
+    raise Failure(f"no {field} for {pid}")
+
+
+def ignore_and_block_sigterm():
+    """As `trap "" TERM; exec morvane` does, and a blocked SIGTERM besides."""
+    signal.signal(signal.SIGTERM, signal.SIG_IGN)
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})
+
+
 def told_to_end(helper, what):
     """Checks that the held helper has SIGTERM pending, lets it go and waits for its end."""
     check(wait_termination_request(helper, 5), what)
@@ -646,6 +664,33 @@ def shader_warm_up(session):
         session.click(dialog.window, *dialog.centre_of(OK))
         show = session.wait_window("MORVANE::ZELTAK", timeout=30)
         told_to_end(helper, "the show opening tells the helper to end")
+        quit_show(session, dialog, show, "q", at=(320, 240))
+    finally:
+        stop(dialog.process)
+
+    # Started with SIGTERM ignored and blocked: the helper has neither from
+    # it, so the show opening still ends it; and it bears the program's name,
+    # in ps and top (comm, what pgrep matches) and in its command line.
+    dialog = session.open_dialog(preexec=ignore_and_block_sigterm, SDL_AUDIODRIVER="dummy",
+                                 MESA_SHADER_CACHE_DIR=os.path.join(session.scratch, "shader-cache-4"))
+    try:
+        helper = hold(wait_helper(dialog))
+        check(signal.SIGTERM in signal_bits(dialog.process.pid, "SigBlk"),
+              "the program runs with SIGTERM blocked")
+        inherited = (signal_bits(helper, "SigIgn") | signal_bits(helper, "SigBlk")) & {
+            signal.SIGTERM, signal.SIGINT, signal.SIGHUP}
+        check(not inherited, f"the helper neither ignores nor blocks SIGTERM ({sorted(inherited)})")
+        name = os.path.basename(session.args.program)[:15]
+        with open(f"/proc/{helper}/comm") as f:
+            comm = f.read().strip()
+        check(comm == name, f'the helper is "{name}" in ps, top and pgrep (got "{comm}")')
+        with open(f"/proc/{helper}/cmdline", "rb") as f:
+            first = os.path.basename(f.read().split(b"\0")[0].decode())
+        check(first == os.path.basename(session.args.program),
+              f'its command line starts with the program (got "{first}")')
+        session.click(dialog.window, *dialog.centre_of(OK))
+        show = session.wait_window("MORVANE::ZELTAK", timeout=30)
+        told_to_end(helper, "the show opening ends the helper of a program that ignores SIGTERM")
         quit_show(session, dialog, show, "q", at=(320, 240))
     finally:
         stop(dialog.process)
