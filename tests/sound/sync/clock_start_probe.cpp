@@ -4,7 +4,15 @@
 // toolkit's main loop, so the probe notes every such reading and, when the
 // main loop is entered, writes the last one to the file named by
 // MORVANE_CLOCK_PROBE_OUT ("clock_start_ns N", through a temporary name).
+//
+// With MORVANE_FRAMES_PROBE_OUT and MORVANE_DEMO_SYMBOL (the program's `demo`
+// object as its symbol table gives it, in hex, for a position-independent
+// program: relative to where it is loaded) it also writes, at the program's
+// end, one line "frame NS ELAPSED_MS" for every redraw the idle callback
+// asked for: the show's time that the tick has just set, and the last reading
+// of the monotonic clock on the main thread, taken by the tick.
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -13,6 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "runtime/demo_state.h"
 
 namespace {
 
@@ -27,6 +37,43 @@ void write_clock_start() {
   std::FILE* out = std::fopen(part.c_str(), "w");
   if (out == nullptr) return;
   std::fprintf(out, "clock_start_ns %lld\n", last_main_thread_ns.load());
+  if (std::fclose(out) == 0) std::rename(part.c_str(), path);
+}
+
+// The frames of a long show at a few hundred per second, kept in place
+// until the end: no allocation, no writing while the show runs.
+struct Frame {
+  long long ns;
+  uint32_t elapsed_ms;
+};
+constexpr int max_frames = 1 << 17;
+Frame frames[max_frames];
+int frame_count = 0;
+
+const DemoState* demo_object() {
+  static const DemoState* found = [] () -> const DemoState* {
+    const char* symbol = std::getenv("MORVANE_DEMO_SYMBOL");
+    if (symbol == nullptr || std::getenv("MORVANE_FRAMES_PROBE_OUT") == nullptr) return nullptr;
+    uintptr_t base = 0;  // the program's load address: the first object listed
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+          *static_cast<uintptr_t*>(out) = info->dlpi_addr;
+          return 1;
+        },
+        &base);
+    return reinterpret_cast<const DemoState*>(base + std::strtoull(symbol, nullptr, 16));
+  }();
+  return found;
+}
+
+void write_frames() {
+  const char* path = std::getenv("MORVANE_FRAMES_PROBE_OUT");
+  if (path == nullptr || frame_count == 0) return;
+  const std::string part = std::string(path) + ".part";
+  std::FILE* out = std::fopen(part.c_str(), "w");
+  if (out == nullptr) return;
+  for (int i = 0; i < frame_count; ++i)
+    std::fprintf(out, "frame %lld %u\n", frames[i].ns, frames[i].elapsed_ms);
   if (std::fclose(out) == 0) std::rename(part.c_str(), path);
 }
 
@@ -51,6 +98,16 @@ int clock_gettime(clockid_t clock, struct timespec* now) {
 void glutMainLoop() {
   static auto real = next<void (*)()>("glutMainLoop");
   write_clock_start();
+  if (demo_object() != nullptr) std::atexit(write_frames);
+  real();
+}
+
+void glutPostRedisplay() {
+  static auto real = next<void (*)()>("glutPostRedisplay");
+  const DemoState* state = demo_object();
+  if (state != nullptr && frame_count < max_frames && on_main_thread()) {
+    frames[frame_count++] = Frame{last_main_thread_ns.load(), state->elapsed_ms};
+  }
   real();
 }
 

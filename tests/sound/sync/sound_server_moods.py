@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+"""The sound server's moods, on a private PulseAudio with a null sink:
+
+- frozen (SIGSTOP) when the program starts: the device list and the dialog
+  come within a few seconds, not after SDL's unbounded wait for the server;
+- restarted while the dialog is open: MORVANE finds the sink again and the
+  show starts, with no "snd err";
+- killed, its sink removed, or frozen during the show: the picture goes on,
+  and one line on stderr says why the sound stopped.
+
+Prints "dialog_s frozen VALUE" and "list_s frozen VALUE" (seconds). Exit code
+77 (skip) when PulseAudio or the X tools are missing.
+"""
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # no caches in the source tree
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, here)
+sys.path.insert(0, os.path.join(here, "..", "..", "app"))
+import end_to_end as e2e  # noqa: E402
+import picture_sound_sync as sync  # noqa: E402  (the private server)
+
+SKIP = 77
+SHOW = "MORVANE::ZELTAK"
+# The program's whole start with a frozen server: our probe's 2 s, and the
+# program and its dialog on a busy machine.
+DIALOG_LIMIT_S = 4.5
+
+
+def drawing(session, show, name, timeout=10):
+    """True when a later picture of the show differs from the first."""
+    first = session.shot(show, name + "_a").raw
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if session.shot(show, name + "_b").raw != first:
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def own_lines(dialog):
+    return [line for line in dialog.output().splitlines() if line.strip()]
+
+
+def frozen_at_start(args, session, scratch):
+    print("a frozen sound server when the program starts", flush=True)
+    server = sync.PulseAudioServer(scratch)
+    try:
+        server.process.send_signal(signal.SIGSTOP)
+        began = time.monotonic()
+        result = subprocess.run([args.list_devices], env=dict(session.env, **server.client_env),
+                                capture_output=True, text=True, timeout=60)
+        listed = time.monotonic() - began
+        print(f"list_s frozen {listed:.2f}", flush=True)
+        e2e.check(result.returncode == 0, f"the device list is made ({result.stderr.strip()!r})")
+        e2e.check(listed <= DIALOG_LIMIT_S - 1, f"the devices are listed within {DIALOG_LIMIT_S - 1:g} s "
+                                                f"({listed:.2f} s)")
+        began = time.monotonic()
+        process, log = session.start(**server.client_env)
+        try:
+            session.wait_window(session.plan["caption"], timeout=60)
+            shown = time.monotonic() - began
+            print(f"dialog_s frozen {shown:.2f}", flush=True)
+            e2e.check(shown <= DIALOG_LIMIT_S, f"the dialog opens within {DIALOG_LIMIT_S:g} s ({shown:.2f} s)")
+        finally:
+            e2e.stop(process)
+            log.close()
+    finally:
+        server.process.send_signal(signal.SIGCONT)
+        server.stop()
+
+
+def restarted_while_the_dialog_is_open(args, session, scratch):
+    print("the sound server restarts while the dialog is open", flush=True)
+    server = sync.PulseAudioServer(scratch)
+    dialog = None
+    try:
+        dialog = session.open_dialog(**server.client_env)
+        server.stop()
+        server = sync.PulseAudioServer(scratch)  # the same socket, a new server
+        session.click(dialog.window, *dialog.centre_of(e2e.OK))
+        show = session.wait_window(SHOW, timeout=30)
+        e2e.check(not session.find_windows("snd err"), 'no "snd err"')
+        e2e.check(drawing(session, show, "restarted"), "the show runs")
+        sinks = subprocess.run(["pactl", "list", "short", "sink-inputs"], env=dict(os.environ, **server.client_env),
+                               capture_output=True, text=True, timeout=10).stdout
+        e2e.check(sinks.strip() != "", "the new server plays the music")
+        e2e.quit_show(session, dialog, show, "q", at=(320, 240))
+    finally:
+        if dialog is not None:
+            e2e.stop(dialog.process)
+        server.stop()
+
+
+def lost_mid_show(args, session, scratch, how, reason):
+    print(f"the sound is lost during the show: {how}", flush=True)
+    server = sync.PulseAudioServer(scratch)
+    dialog = None
+    frozen = False
+    try:
+        dialog = session.open_dialog(**server.client_env)
+        session.click(dialog.window, *dialog.centre_of(e2e.FULLSCREEN, dx=7))
+        session.click(dialog.window, *dialog.centre_of(e2e.OK))
+        show = session.wait_window(SHOW, timeout=30)
+        time.sleep(1.5)
+        e2e.check(own_lines(dialog) == [], f"nothing said while the sound plays ({own_lines(dialog)})")
+        if how == "server killed":
+            server.process.kill()
+            server.process.wait()
+        elif how == "sink removed":
+            subprocess.run(["pactl", "unload-module", "module-null-sink"], check=True, timeout=10,
+                           env=dict(os.environ, **server.client_env))
+        else:
+            server.process.send_signal(signal.SIGSTOP)
+            frozen = True
+        deadline = time.monotonic() + 5
+        while not own_lines(dialog) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        time.sleep(0.5)
+        e2e.check(dialog.process.poll() is None, "the show goes on")
+        lines = own_lines(dialog)
+        wanted = f"morvane: the sound stopped ({reason}); the show goes on in silence"
+        e2e.check(lines == [wanted], f"one line says why ({lines})")
+        e2e.check(drawing(session, show, how.replace(" ", "_")), "frames keep coming")
+        e2e.quit_show(session, dialog, show, "q", quiet=False, at=(320, 240))
+        e2e.check(own_lines(dialog) == [wanted], "nothing more is said on the way out")
+    finally:
+        if dialog is not None:
+            e2e.stop(dialog.process)
+        if frozen:
+            server.process.send_signal(signal.SIGCONT)
+        server.stop()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--dialog-plan", required=True)
+    parser.add_argument("--list-devices", required=True, help="list_devices, the library's device list")
+    parser.add_argument("--shots", default=None)
+    args = parser.parse_args()
+    # SDL's variable would choose SDL's output instead of the server's.
+    os.environ.pop("SDL_AUDIODRIVER", None)
+    for tool in ("pulseaudio", "pactl", "Xvfb", "xdotool", "import", "convert"):
+        if shutil.which(tool) is None:
+            print(f"skipped: {tool} is not installed", flush=True)
+            return SKIP
+    scratch = tempfile.mkdtemp(prefix="morvane-moods-")
+    args.shots = args.shots or scratch
+    os.makedirs(args.shots, exist_ok=True)
+    x_server = e2e.XServer()
+    try:
+        session = e2e.Session(args, x_server, scratch)
+        frozen_at_start(args, session, scratch)
+        restarted_while_the_dialog_is_open(args, session, scratch)
+        for how, reason in (("server killed", "the sound server went away"),
+                            ("sink removed", "the sound device was removed"),
+                            ("server frozen", "nothing of the music was heard for a second")):
+            lost_mid_show(args, session, scratch, how, reason)
+        print("all scenarios passed", flush=True)
+        return 0
+    except (e2e.Failure, sync.Unavailable) as failure:
+        print("FAILED:", failure, flush=True)
+        return 1
+    finally:
+        x_server.stop()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
