@@ -141,6 +141,10 @@ def device_fails_mid_show(session):
         time.sleep(1.5)
         check(dialog.process.poll() is None, "the show goes on without its device")
         check(show_is_drawing(session, show, "device_lost"), "frames keep coming")
+        # SDL's disk output announces itself on stderr; the program's own words are one line.
+        own = [l for l in dialog.output().splitlines() if l.startswith("morvane:")]
+        check(own == ["morvane: the sound stopped (the sound device went away); the show goes on in silence"],
+              f"one line says why the sound stopped ({own!r})")
         quit_show(session, dialog, show, "q", quiet=False)
     finally:
         stop(dialog.process)
