@@ -5,10 +5,13 @@
   come within a few seconds, not after SDL's unbounded wait for the server;
 - restarted while the dialog is open: MORVANE finds the sink again and the
   show starts, with no "snd err";
+- frozen while the dialog is open: every MORVANE answers "snd err" within a
+  few seconds, and the show starts once the server answers again;
 - killed, its sink removed, or frozen during the show: the picture goes on,
   and one line on stderr says why the sound stopped.
 
-Prints "dialog_s frozen VALUE" and "list_s frozen VALUE" (seconds). Exit code
+Prints "list_s frozen VALUE", "dialog_s frozen VALUE" and "snd_err_s frozen
+VALUE" (seconds). Exit code
 77 (skip) when PulseAudio or the X tools are missing.
 """
 import argparse
@@ -32,6 +35,9 @@ SHOW = "MORVANE::ZELTAK"
 # The program's whole start with a frozen server: our probe's 2 s, and the
 # program and its dialog on a busy machine.
 DIALOG_LIMIT_S = 4.5
+# A MORVANE with a frozen server: at most two of our 2 s probes (the open
+# connection's listing, then a fresh connection), and the message box.
+SND_ERR_LIMIT_S = 6.5
 
 
 def drawing(session, show, name, timeout=10):
@@ -99,6 +105,35 @@ def restarted_while_the_dialog_is_open(args, session, scratch):
         server.stop()
 
 
+def frozen_under_the_open_dialog(args, session, scratch):
+    print("the sound server freezes while the dialog is open, then thaws", flush=True)
+    server = sync.PulseAudioServer(scratch)
+    dialog = None
+    try:
+        dialog = session.open_dialog(**server.client_env)
+        server.process.send_signal(signal.SIGSTOP)
+        for attempt in (1, 2):
+            began = time.monotonic()
+            session.click(dialog.window, *dialog.centre_of(e2e.OK))
+            box = session.wait_window("snd err", timeout=30)
+            answered = time.monotonic() - began
+            print(f"snd_err_s frozen {answered:.2f}", flush=True)
+            e2e.check(answered <= SND_ERR_LIMIT_S, f'attempt {attempt}: "snd err" within {SND_ERR_LIMIT_S:g} s '
+                                                  f"({answered:.2f} s)")
+            session.key(box, "Return", 20, 20)
+            session.wait_gone("snd err")
+        server.process.send_signal(signal.SIGCONT)
+        session.click(dialog.window, *dialog.centre_of(e2e.OK))
+        show = session.wait_window(SHOW, timeout=30)
+        e2e.check(drawing(session, show, "thawed"), "once it answers again, the show starts")
+        e2e.quit_show(session, dialog, show, "q", at=(320, 240))
+    finally:
+        if dialog is not None:
+            e2e.stop(dialog.process)
+        server.process.send_signal(signal.SIGCONT)
+        server.stop()
+
+
 def lost_mid_show(args, session, scratch, how, reason):
     print(f"the sound is lost during the show: {how}", flush=True)
     server = sync.PulseAudioServer(scratch)
@@ -160,6 +195,7 @@ def main():
         session = e2e.Session(args, x_server, scratch)
         frozen_at_start(args, session, scratch)
         restarted_while_the_dialog_is_open(args, session, scratch)
+        frozen_under_the_open_dialog(args, session, scratch)
         for how, reason in (("server killed", "the sound server went away"),
                             ("sink removed", "the sound device was removed"),
                             ("server frozen", "nothing of the music was heard for a second")):
