@@ -7,9 +7,12 @@
 #
 #   sudo bash scripts/package_check.sh [--keep]
 #
-# The tree is made fresh in a new folder from mktemp on every run and removed
-# at the end (--keep leaves it and says where). A tree this run did not make
-# is never used: root would run whatever had been planted in it.
+# The package is built in a build tree of its own and the Debian tree is
+# made, each fresh in a new folder from mktemp on every run and removed at the
+# end (--keep leaves them and says where): run as root, the check never writes
+# into the user's build/ (root-owned files there would stop the user's next
+# build), and a tree this run did not make is never used: root would run
+# whatever had been planted in it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 keep=0
@@ -23,17 +26,17 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 
-bash scripts/build.sh >/dev/null
-(cd build && cpack >/dev/null)
-debs=(build/morvane_*_amd64.deb)
-[ -e "${debs[-1]}" ] || { echo "package_check.sh: cpack made no .deb" >&2; exit 1; }
-deb=${debs[-1]}
-
-command -v debootstrap >/dev/null || apt-get install -y -qq debootstrap >/dev/null
-root_dir=$(mktemp -d -t morvane-deb12.XXXXXX)
-# The tree's / inside the chroot: apt's own user must be able to pass through it.
-chmod 0755 "$root_dir"
+build_dir=
+root_dir=
 cleanup() {
+  if [ -n "$build_dir" ]; then
+    if [ "$keep" -eq 1 ]; then
+      echo "package_check.sh: the build tree stays in $build_dir" >&2
+    else
+      rm -rf "$build_dir"
+    fi
+  fi
+  [ -n "$root_dir" ] || return 0
   umount "$root_dir/proc" 2>/dev/null || true
   if [ "$keep" -eq 1 ]; then
     echo "package_check.sh: the tree stays in $root_dir" >&2
@@ -45,6 +48,21 @@ cleanup() {
   fi
 }
 trap cleanup EXIT
+
+bash scripts/install-deps.sh run
+build_dir=$(mktemp -d -t morvane-deb-build.XXXXXX)
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TESTS=OFF \
+  -DMORVANE_BENCH=OFF >/dev/null
+cmake --build "$build_dir" -j"$(nproc)" >/dev/null
+(cd "$build_dir" && cpack >/dev/null)
+debs=("$build_dir"/morvane_*_amd64.deb)
+[ -e "${debs[-1]}" ] || { echo "package_check.sh: cpack made no .deb" >&2; exit 1; }
+deb=${debs[-1]}
+
+command -v debootstrap >/dev/null || apt-get install -y -qq debootstrap >/dev/null
+root_dir=$(mktemp -d -t morvane-deb12.XXXXXX)
+# The tree's / inside the chroot: apt's own user must be able to pass through it.
+chmod 0755 "$root_dir"
 debootstrap --variant=minbase bookworm "$root_dir" http://deb.debian.org/debian >/dev/null
 mount -t proc proc "$root_dir/proc"
 cp "$deb" "$root_dir/root/morvane.deb"
