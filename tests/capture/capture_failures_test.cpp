@@ -78,6 +78,7 @@ struct Case {
   Disk disk = Disk::roomy;
   std::map<std::string, Device> devices = {};     // device nodes in the folder before
   std::map<std::string, std::string> links = {};  // symbolic links before: name, what it names
+  bool under_nohup = false;                       // started with SIGHUP ignored
 };
 
 constexpr rlim_t megabytes = 1024 * 1024;
@@ -114,6 +115,9 @@ std::vector<Case> cases() {
       {"SIGHUP while a video is written", {"show.mkv"},
        with_tiny({"--to", "1440:00", "--output", "show.mkv"}), Stop::sighup, "+.mkv", 0, 129,
        {{"show.mkv", Kind::kept}}, false, ""},
+      {"SIGHUP to a capture started under nohup", {"show.mkv"},
+       with_tiny({"--to", "30", "--output", "show.mkv"}), Stop::sighup, "+.mkv", 0, 0,
+       {{"show.mkv", Kind::video}}, false, "", Disk::roomy, {}, {}, true},
       {"a day's video under a memory limit, stopped", {"show.mp4"},
        with_tiny({"--to", "1440:00", "--output", "show.mp4"}), Stop::sigterm, "+.mp4",
        small_memory, 143, {{"show.mp4", Kind::kept}}, false, ""},
@@ -247,6 +251,7 @@ int run_case(const Case& c, const std::string& work, const std::string& tmp,
     setpgid(0, 0);
     if (chdir(work.c_str()) != 0) _exit(120);
     setenv("TMPDIR", tmp.c_str(), 1);
+    if (c.under_nohup) signal(SIGHUP, SIG_IGN);
     if (c.memory_limit != 0) {
       const rlimit limit{c.memory_limit, c.memory_limit};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(121);

@@ -36,7 +36,13 @@ void catch_stop_signals() {
   action.sa_handler = request_stop;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    // One the capture was started ignoring stays ignored: nohup's SIGHUP (a
+    // capture left running over a closed terminal), a background job's SIGINT.
+    struct sigaction current {};
+    if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    sigaction(signal_number, &action, nullptr);
+  }
   // A vanished ffmpeg shows up as a failed write, not as a killed capture.
   std::signal(SIGPIPE, SIG_IGN);
 }
