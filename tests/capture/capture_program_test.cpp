@@ -133,37 +133,43 @@ TEST(CaptureProgram, AnFfmpegFailureFailsTheCaptureAndLeavesNoFile) {
 }
 
 // A FIFO named as the output is written into, as a shell's '>' would, and
-// stays a FIFO: another program reads the video as it is made.
+// stays a FIFO: another program reads the video as it is made, in Matroska or
+// in an MP4 that cannot go back to write its index.
 TEST(CaptureProgram, AFifoTakesTheVideoInPlace) {
-  const std::string dir = scratch_dir("fifo");
-  const std::string fifo = dir + "/pipe.mkv";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
-  std::string received;
-  std::atomic<bool> read_all{false};
-  std::thread reader([&] {
-    std::ifstream in(fifo, std::ios::binary);  // waits for the capture to open it
-    received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    read_all = true;
-  });
-  const CommandResult r =
-      capture({"--to", "0.5", "--fps", "10", "--size", "32x24", "--quiet", "--output", fifo}, dir);
-  // A reader still waiting for a writer (the capture failed before it opened
-  // the FIFO) is let go by a writer that writes nothing.
-  while (!read_all) {
-    if (const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) close(fd);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  reader.join();
-  ASSERT_EQ(r.status, 0) << r.err;
-  struct stat info {};
-  ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
-  EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO was replaced";
-  std::ofstream(dir + "/received.mkv", std::ios::binary) << received;
-  auto v = probe_stream(dir + "/received.mkv", "v:0", dir);
-  EXPECT_EQ(v["codec_name"], "h264");
-  EXPECT_EQ(v["nb_read_frames"], "5");
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+  for (const std::string name : {"pipe.mkv", "pipe.mp4"}) {
+    SCOPED_TRACE(name);
+    const std::string dir = scratch_dir("fifo");
+    const std::string fifo = dir + "/" + name;
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
+    std::string received;
+    std::atomic<bool> read_all{false};
+    std::thread reader([&] {
+      std::ifstream in(fifo, std::ios::binary);  // waits for the capture to open it
+      received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      read_all = true;
+    });
+    const CommandResult r = capture(
+        {"--to", "0.5", "--fps", "10", "--size", "32x24", "--quiet", "--output", fifo}, dir);
+    // A reader still waiting for a writer (the capture failed before it
+    // opened the FIFO) is let go by a writer that writes nothing.
+    while (!read_all) {
+      if (const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) close(fd);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    reader.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    struct stat info {};
+    ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO was replaced";
+    const std::string copy = dir + "/received" + name.substr(name.rfind('.'));
+    std::ofstream(copy, std::ios::binary) << received;
+    auto v = probe_stream(copy, "v:0", dir);
+    EXPECT_EQ(v["codec_name"], "h264");
+    EXPECT_EQ(v["nb_read_frames"], "5");
+    EXPECT_EQ(probe_stream(copy, "a:0", dir)["codec_name"], "aac");
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+    }
   }
 }
 

@@ -95,6 +95,12 @@ TEST(EncoderArguments, RawRgbFramesInH264AndAacOut) {
             (std::vector<std::string>{"-f", "s16le", "-ar", "44100", "-ac", "2", "-i", "pipe:3"}));
   // A write that fails at the file's end fails ffmpeg.
   EXPECT_NE(std::find(args.begin(), args.end(), "-xerror"), args.end());
+  EXPECT_EQ(after("-movflags"), "+faststart");
+  s.streamed = true;  // a FIFO: no going back to put the index in front
+  const std::vector<std::string> streamed = encoder_arguments(s);
+  const auto flags = std::find(streamed.begin(), streamed.end(), "-movflags");
+  ASSERT_NE(flags, streamed.end());
+  EXPECT_EQ(*(flags + 1), "+frag_keyframe+empty_moov+default_base_moof");
 }
 
 // The container comes from the output's extension; with none, Matroska.

@@ -286,6 +286,7 @@ int capture_video(const CaptureOptions& options) {
   settings.fps = options.fps;
   settings.sample_rate = capture_sample_rate;
   settings.output = output.path();
+  settings.streamed = output.streamed();
   std::vector<uint8_t> rgb(static_cast<size_t>(options.width) * options.height * 3);
   FfmpegPipe encoder;
   if (!encoder.start(settings, track_frames(first, end, options.fps), music_fill(music), error)) {

@@ -123,9 +123,11 @@ std::vector<std::string> encoder_arguments(const EncoderSettings& settings) {
       "aac",
       "-b:a",
       "192k",
-      // The index at the front, so players can start before the whole file is there.
+      // The index at the front, so players can start before the whole file is
+      // there; into a FIFO, which cannot seek back to write it at all, an MP4
+      // or MOV is sent in fragments that each carry their own.
       "-movflags",
-      "+faststart",
+      settings.streamed ? "+frag_keyframe+empty_moov+default_base_moof" : "+faststart",
   };
   // No extension to pick a container by (/dev/null, a FIFO named "pipe"):
   // Matroska, which also streams into what cannot seek.

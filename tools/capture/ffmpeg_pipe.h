@@ -24,6 +24,7 @@ struct EncoderSettings {
   uint32_t fps = 60;
   uint32_t sample_rate = 44100;  // of the 16-bit stereo sound track
   std::string output;            // the file ffmpeg writes
+  bool streamed = false;         // the output cannot seek (a FIFO, a socket)
 };
 
 // True when the last name in `path` has an extension, as ffmpeg reads one

@@ -69,6 +69,7 @@ bool OutputFile::create(const std::string& target, std::string& error) {
   target_ = target;
   in_place_ = false;
   replaces_ = false;
+  streamed_ = false;
   const auto fail_with = [&](int error_number) {
     error = "cannot write " + target + ": " + std::strerror(error_number);
     return false;
@@ -84,6 +85,7 @@ bool OutputFile::create(const std::string& target, std::string& error) {
       // (as root, over /dev/null): it takes the bytes itself. Named as given,
       // since a link such as /dev/stdout may lead to no name (a pipe).
       in_place_ = true;
+      streamed_ = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
       return true;
     }
     // A link is followed: the file it names is what the user means to

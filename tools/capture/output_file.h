@@ -32,6 +32,8 @@ class OutputFile {
   const std::string& path() const { return in_place_ ? target_ : temp_; }
   // True when the target is written in place (see above).
   bool in_place() const { return in_place_; }
+  // True when the target is written in place and cannot seek (a FIFO, a socket).
+  bool streamed() const { return streamed_; }
   // Renames the finished temporary file over the target; when that replaces a
   // file, the new one is first put on the disk for good, and an error the disk
   // reports only then (a full disk, a quota) fails it, the old file kept.
@@ -44,4 +46,5 @@ class OutputFile {
   std::string temp_;
   bool in_place_ = false;
   bool replaces_ = false;  // a regular file is at the target
+  bool streamed_ = false;
 };
