@@ -399,6 +399,10 @@ std::string lay_out(const Case& c, const std::string& work, CaseDisk& disk) {
     if (mknod(path.c_str(), S_IFCHR | 0666, device_number(device)) != 0) {
       return "cannot make a device node: " + std::string(std::strerror(errno));
     }
+    // A disk mounted nodev has the node but opens none.
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return "cannot open a device node here: " + std::string(std::strerror(errno));
+    close(fd);
   }
   for (const auto& [name, text] : c.links) fs::create_symlink(text, work + "/" + name);
   if (c.disk == Disk::read_only && !disk.make_read_only()) {
