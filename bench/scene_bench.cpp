@@ -243,6 +243,7 @@ int usage(FILE* out, int status) {
       "                     [--warmup N] [--screen WxH]\n"
       "       morvane-bench --profile-scene NAME [--sizes WxH] [--frames N] [--perf-control FIFO]\n"
       "       morvane-bench --list-scenes\n"
+      "       morvane-bench --list-holds      (each scene's name and where its runs start, in ms)\n"
       "Prints, per size, one row per scene: frames per second offscreen (median, min\n"
       "and max of the runs), CPU ms per frame over all threads, and heap allocations\n"
       "per frame in steady state (ours / the libraries'). Defaults: 640x480,800x600,\n"
@@ -271,6 +272,11 @@ int main(int argc, char** argv) {
     if (arg == "--help") return usage(stdout, 0);
     if (arg == "--list-scenes") {
       for (const SceneEntry& scene : scene_table) std::printf("%s\n", scene.name);
+      return 0;
+    }
+    if (arg == "--list-holds") {
+      for (const SceneEntry& scene : scene_table)
+        std::printf("%s\t%u\n", scene.name, hold_start(scene.id));
       return 0;
     }
     if (arg == "--sizes") ok = value != nullptr && parse_sizes(value, s.sizes) && ++i;

@@ -1,0 +1,6 @@
+// The page's music layer: the browser's Web Audio plays the embedded track
+// (platform/web/web_audio_music.h) where the programs use our sound library.
+#include "app/music.h"
+#include "platform/web/web_audio_music.h"
+
+const MusicInterface& music_layer() { return web_audio_music(); }

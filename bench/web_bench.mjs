@@ -1,0 +1,186 @@
+#!/usr/bin/env node
+// The page's cost per scene beside the native program's, in one run: each
+// scene at 1024 x 768 from the start of its longest hold, show time advancing
+// 1/60 s a frame, the scene switched to afresh before each run, the same
+// warm-up, runs and frames on both sides.
+//   native: morvane-bench (OSMesa, llvmpipe), its CPU ms per frame over all threads;
+//   page:   build-web/morvane.html in headless Chromium (WebGL on SwiftShader),
+//           each frame drawn and finished by the page's test hook; CPU ms per
+//           frame over every process of the browser (the page's WebAssembly and
+//           its WebGL calls, the GPU process that rasterises, the browser).
+// Prints a Markdown table. Not a test: bench/web_run.sh runs it.
+//   web_bench.mjs --native-bench EXE --page HTML --npm-cache DIR [--runs N] [--frames N] [--warmup N]
+import {spawnSync} from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import {pathToFileURL} from "node:url";
+
+import {launch, loadPuppeteer, openPage, waitForState} from "../tests/web/browser.mjs";
+
+const args = {runs: "3", frames: "60", warmup: "30"};
+const argv = process.argv.slice(2);
+for (let i = 0; i < argv.length; i += 2) args[argv[i].replace(/^--/, "")] = argv[i + 1];
+for (const needed of ["native-bench", "page", "npm-cache"]) {
+  if (!args[needed]) {
+    console.error("usage: web_bench.mjs --native-bench EXE --page HTML --npm-cache DIR [--runs N] [--frames N] [--warmup N]");
+    process.exit(2);
+  }
+}
+const [runs, frames, warmup] = [Number(args.runs), Number(args.frames), Number(args.warmup)];
+const [width, height] = [1024, 768];
+const BASELINE = "baseline: clear + finish";
+
+function output(command, commandArgs) {
+  const result = spawnSync(command, commandArgs, {encoding: "utf8", maxBuffer: 1 << 24});
+  if (result.status !== 0) throw new Error(`${command} failed: ${result.stderr}`);
+  return result.stdout;
+}
+
+// Where each scene's runs start: the native benchmark's own choice.
+const holds = output(args["native-bench"], ["--list-holds"]).trim().split("\n").map((line) => {
+  const [name, start] = line.split("\t");
+  return {name, start: Number(start)};
+});
+
+// --- native ------------------------------------------------------------------------------
+
+const nativeText = output(args["native-bench"], ["--sizes", `${width}x${height}`, "--runs", String(runs),
+                                                 "--frames", String(frames), "--warmup", String(warmup)]);
+const native = new Map();
+for (const line of nativeText.split("\n")) {
+  const cells = line.split("|").map((c) => c.trim());
+  if (cells.length > 7 && (cells[2] === BASELINE || holds.some((h) => h.name === cells[2]))) {
+    native.set(cells[2], {fps: Number(cells[3]), cpu: Number(cells[6])});
+  }
+}
+const renderer = (/renderer: (.*)/.exec(nativeText) || [])[1] || "unknown";
+
+// --- the page ------------------------------------------------------------------------------
+
+// CPU seconds (user and system) of a process and all its descendants, from
+// /proc, in all and by the kind of Chromium process (renderer: the page's
+// WebAssembly and WebGL calls; gpu-process: SwiftShader; browser: the rest).
+function treeCpu(root) {
+  const tick = Number(output("getconf", ["CLK_TCK"]).trim());
+  const children = new Map();
+  const times = new Map();
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    try {
+      stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+    } catch (gone) {
+      continue;
+    }
+    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    const parent = Number(fields[1]);
+    let kind = "browser";
+    try {
+      const type = /--type=([a-z-]+)/.exec(fs.readFileSync(`/proc/${entry}/cmdline`, "utf8"));
+      if (type) kind = type[1];
+    } catch (gone) {
+      continue;
+    }
+    times.set(Number(entry), {kind, seconds: (Number(fields[11]) + Number(fields[12])) / tick});
+    if (!children.has(parent)) children.set(parent, []);
+    children.get(parent).push(Number(entry));
+  }
+  const total = {all: 0, renderer: 0, "gpu-process": 0};
+  const stack = [root];
+  while (stack.length > 0) {
+    const pid = stack.pop();
+    const t = times.get(pid);
+    if (t) {
+      total.all += t.seconds;
+      if (t.kind in total) total[t.kind] += t.seconds;
+    }
+    stack.push(...(children.get(pid) || []));
+  }
+  return total;
+}
+
+const puppeteer = loadPuppeteer(args["npm-cache"]);
+const browser = await launch(puppeteer, {width: width + 100, height: height + 200});
+const web = new Map();
+let webRenderer = "unknown";
+try {
+  const page = await openPage(browser, pathToFileURL(path.resolve(args.page)).href);
+  await waitForState(page, "dialog");
+  await page.click('[data-control-id="1005"]');
+  await page.click('[data-control-id="1002"]');
+  await page.evaluate(() => window.morvanePage.display.setPaused(true));
+  await page.click('[data-control-id="1"]');
+  await waitForState(page, "show");
+  webRenderer = await page.evaluate(() => {
+    const gl = window.morvanePage.display.canvas.getContext("webgl");
+    const info = gl.getExtension("WEBGL_debug_renderer_info");
+    return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER);
+  });
+  // The music plays on meanwhile (the page's audio thread, about 1 % of a core).
+  // WebGL's finish() need not wait for the GPU process: reading a pixel back
+  // does, so every frame is drawn whole before the next, as natively.
+  const draw = (start, first, count) => page.evaluate((s, f, n) => {
+    const module = window.morvanePage.module;
+    const gl = window.morvanePage.display.canvas.getContext("webgl");
+    const pixel = new Uint8Array(4);
+    for (let k = f; k < f + n; k++) {
+      module._web_test_render_at(s + Math.floor(k * 1000 / 60));
+      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+    }
+  }, start, first, count);
+  const pid = browser.process().pid;
+  const measure = async (name, restart, drawFrames) => {
+    const cpu = {all: 0, renderer: 0, "gpu-process": 0};
+    const fps = [];
+    for (let run = 0; run < runs; run++) {
+      await restart();
+      const before = treeCpu(pid);
+      const wallStart = process.hrtime.bigint();
+      await drawFrames();
+      const seconds = Number(process.hrtime.bigint() - wallStart) / 1e9;
+      const after = treeCpu(pid);
+      for (const kind of Object.keys(cpu)) cpu[kind] += after[kind] - before[kind];
+      fps.push(frames / seconds);
+    }
+    fps.sort((a, b) => a - b);
+    const perFrame = (seconds) => seconds * 1000 / (runs * frames);
+    web.set(name, {fps: fps[Math.floor(fps.length / 2)], cpu: perFrame(cpu.all),
+                   renderer: perFrame(cpu.renderer), gpu: perFrame(cpu["gpu-process"])});
+    process.stderr.write(`web_bench: ${name} done\n`);
+  };
+  const restartScene = () => page.evaluate(() => window.morvanePage.module._web_test_restart_scene());
+  for (const {name, start} of holds) {
+    await restartScene();
+    await draw(start, 0, warmup);
+    await measure(name, restartScene, () => draw(start, 0, frames));
+  }
+  // The floor under every scene, last (it sets the clear colour behind the
+  // layer's back): clear colour and depth, then read a pixel back.
+  await measure(BASELINE, async () => {}, () => page.evaluate((n) => {
+    const gl = window.morvanePage.display.canvas.getContext("webgl");
+    const pixel = new Uint8Array(4);
+    gl.clearColor(0, 0, 0, 0);
+    for (let k = 0; k < n; k++) {
+      gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
+      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+    }
+  }, frames));
+} finally {
+  await browser.close();
+}
+
+// --- the report ----------------------------------------------------------------------------
+
+console.log(`Native: ${renderer}. Page: Chromium ${output("/usr/bin/chromium", ["--version"]).trim().replace(/^Chromium /, "")}, ` +
+            `WebGL on ${webRenderer}.`);
+console.log(`${runs} runs of ${frames} frames after ${warmup} frames of warm-up, at ${width}x${height}.`);
+console.log("");
+console.log("| scene | native fps | native CPU ms/frame | page fps | page CPU ms/frame | of it: page's process | of it: GPU process | page / native |");
+console.log("|---|---:|---:|---:|---:|---:|---:|---:|");
+for (const name of [BASELINE, ...holds.map((h) => h.name)]) {
+  const n = native.get(name);
+  const w = web.get(name);
+  if (!n || !w) continue;
+  console.log(`| ${name} | ${n.fps.toFixed(1)} | ${n.cpu.toFixed(2)} | ${w.fps.toFixed(1)} | ${w.cpu.toFixed(2)} | ` +
+              `${w.renderer.toFixed(2)} | ${w.gpu.toFixed(2)} | ${(w.cpu / n.cpu).toFixed(2)} |`);
+}

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The page's cost per scene beside the native program's, measured in one run
+# (bench/web_bench.mjs): builds the native benchmark and the page, installs
+# the pinned puppeteer-core, and prints one Markdown report.
+#
+# Usage: bash bench/web_run.sh [--write] [--quick]
+#   --write   also put the report into docs/performance.md, between its own
+#             markers (the rest of the document stays)
+#   --quick   fewer and shorter runs, for a first look
+# BUILD_DIR picks the native build directory (default: build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+write=0
+counts=(--runs 3 --frames 60 --warmup 30)
+for arg in "$@"; do
+  case $arg in
+    --write) write=1 ;;
+    --quick) counts=(--runs 1 --frames 20 --warmup 5) ;;
+    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "bench/web_run.sh: unknown argument '$arg' (try --help)" >&2; exit 2 ;;
+  esac
+done
+build=${BUILD_DIR:-build}
+case $build in /*) ;; *) build=$root/$build ;; esac
+
+bash "$root/scripts/install-deps.sh" bench web
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_BENCH=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target morvane-bench >&2
+bash "$root/scripts/build-web.sh" --native-build "$build" >&2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+report=$work/report.md
+{
+  echo "## The web page beside the native program"
+  echo
+  echo "- Measured: $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)"
+  echo "- CPU: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) logical cores;" \
+       "load average when the run started: $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo
+  echo "Each scene at 1024x768 from the start of its longest hold, show time advancing 1/60 s"
+  echo "a frame, each run from the scene's activation; every frame finished before the next."
+  echo "Native: the offscreen program (OSMesa, llvmpipe), CPU over all its threads. Page:"
+  echo "headless Chromium, WebGL 1 on SwiftShader (the fixed-function layer over it), CPU over"
+  echo "every process of the browser. Both rasterise on the CPU, so the ratio is the price of"
+  echo "WebAssembly, the layer and the browser's GL path on a machine without a GPU."
+  echo
+  node "$root/bench/web_bench.mjs" --native-bench "$build/bench/morvane-bench" \
+    --page "$root/build-web/morvane.html" --npm-cache "$build/bench/web-npm" "${counts[@]}"
+  echo
+} >"$report"
+cat "$report"
+
+if [[ $write -eq 1 ]]; then
+  doc=$root/docs/performance.md
+  begin='<!-- bench/web_run.sh: report begins -->'
+  end='<!-- bench/web_run.sh: report ends -->'
+  if ! grep -qF "$begin" "$doc"; then
+    { echo; echo "$begin"; echo "$end"; } >>"$doc"
+  fi
+  # The report replaces what lies between the markers; everything else stays.
+  awk -v begin="$begin" -v end="$end" -v report="$report" '
+    $0 == begin { print; while ((getline line < report) > 0) print line; skip = 1; next }
+    $0 == end { skip = 0 }
+    !skip { print }' "$doc" >"$work/doc.md"
+  staged=$(mktemp "$root/docs/.performance.md.XXXXXX")
+  cp "$work/doc.md" "$staged" && chmod 644 "$staged" && mv "$staged" "$doc"
+  echo "bench/web_run.sh: wrote $doc" >&2
+fi

@@ -1,0 +1,174 @@
+// The music on Web Audio (platform/web/web_audio_music.cpp drives it): the
+// embedded MP3 decoded by the browser at the track's own rate, played once
+// from a buffer source, and the position the listener hears.
+//
+// The heard position is the output's timestamp (getOutputTimestamp: which
+// context time leaves the speakers at which page time) carried forward to
+// now, never past what has been rendered; where a browser gives no timestamp,
+// the context's time less its output latency. It never goes back.
+class PageMusic {
+  constructor(page) {
+    this.page = page;
+    this.outputs = [{name: "Default output", id: ""}];
+    this.context = null;
+    this.decoding = null;
+    this.source = null;
+    this.startTime = 0;      // the context time at which the track's first sample plays
+    this.duration = 0;       // seconds
+    this.heardMs = 0;
+    this.taps = [];          // tests: extra nodes the track also plays into
+    this.decoded = null;     // the last decoding and the bytes' fingerprint, kept for the next run
+  }
+
+  // The outputs the dialog lists: the browser's default, then every output
+  // device the browser names where a page may choose one (setSinkId).
+  async listOutputs() {
+    this.outputs = [{name: "Default output", id: ""}];
+    const Context = window.AudioContext || window.webkitAudioContext;
+    const choosable = Context && typeof Context.prototype.setSinkId === "function";
+    if (!choosable || !navigator.mediaDevices || !navigator.mediaDevices.enumerateDevices) return;
+    const devices = await Promise.race([
+      navigator.mediaDevices.enumerateDevices().catch(() => []),
+      new Promise((resolve) => setTimeout(() => resolve([]), 1000))]);
+    for (const device of devices) {
+      if (device.kind !== "audiooutput" || !device.label) continue;
+      if (device.deviceId === "" || device.deviceId === "default" || device.deviceId === "communications") continue;
+      this.outputs.push({name: device.label, id: device.deviceId});
+    }
+  }
+
+  outputCount() {
+    return this.outputs.length;
+  }
+
+  outputName(index) {
+    return this.outputs[index] ? this.outputs[index].name : "";
+  }
+
+  // The audio context at the mixing rate, on the chosen output, running.
+  async init(output, rate) {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return false;
+    if (!this.context) {
+      try {
+        this.context = new Context({sampleRate: rate});
+      } catch (unsupportedRate) {
+        this.context = new Context();
+      }
+    }
+    const chosen = this.outputs[output];
+    if (output > 0 && chosen) {
+      if (typeof this.context.setSinkId !== "function") return false;
+      try {
+        await this.context.setSinkId(chosen.id);
+      } catch (refused) {
+        return false;
+      }
+    }
+    if (this.context.state === "running") return true;
+    // A browser that wants a user gesture first keeps the promise waiting.
+    return Promise.race([
+      this.context.resume().then(() => this.context.state === "running", () => false),
+      new Promise((resolve) => setTimeout(() => resolve(false), 3000))]);
+  }
+
+  open(bytes, rate) {
+    this.decoding = this.decode(bytes, rate);
+    // Nobody may be waiting yet: a failure is taken up by start().
+    this.decoding.catch(() => {});
+  }
+
+  async decode(bytes, rate) {
+    const print = PageMusic.fingerprint(bytes);
+    if (this.decoded && this.decoded.print === print) return this.decoded.buffer;
+    const Offline = window.OfflineAudioContext || window.webkitOfflineAudioContext;
+    const decoder = new Offline(2, 1, rate);
+    const buffer = await new Promise((resolve, reject) => {
+      const promise = decoder.decodeAudioData(bytes.buffer, resolve, reject);
+      if (promise && promise.catch) promise.catch(reject);
+    });
+    this.decoded = {print: print, buffer: buffer};
+    return buffer;
+  }
+
+  // FNV-1a over the bytes and their count: the same track decodes once per page.
+  static fingerprint(bytes) {
+    let hash = 0x811c9dc5;
+    for (let i = 0; i < bytes.length; i++) {
+      hash ^= bytes[i];
+      hash = Math.imul(hash, 0x01000193);
+    }
+    return `${bytes.length}:${hash >>> 0}`;
+  }
+
+  // Plays the decoded track from its start; resolves once its first sound is
+  // heard (or after 3 s of a silent output), false when it cannot play.
+  async start() {
+    let buffer;
+    try {
+      buffer = await this.decoding;
+    } catch (error) {
+      const why = error && error.message ? error.message : String(error);
+      this.page.musicProblem(`The browser could not decode the music (${why}).`);
+      return false;
+    }
+    if (!this.context || !buffer || buffer.length === 0) {
+      this.page.musicProblem("The browser could not decode the music: it holds no sound.");
+      return false;
+    }
+    const source = this.context.createBufferSource();
+    source.buffer = buffer;
+    source.connect(this.context.destination);
+    for (const tap of this.taps) source.connect(tap(this.context));
+    this.duration = buffer.duration;
+    this.heardMs = 0;
+    this.startTime = this.context.currentTime;
+    source.start(this.startTime);
+    this.source = source;
+    const deadline = performance.now() + 3000;
+    while (this.positionMs() === 0 && performance.now() < deadline) {
+      await new Promise((resolve) => setTimeout(resolve, 1));
+    }
+    return true;
+  }
+
+  // The context time that is leaving the speakers now.
+  heardContextTime() {
+    const context = this.context;
+    let heard = context.currentTime - (context.outputLatency || context.baseLatency || 0);
+    if (typeof context.getOutputTimestamp === "function") {
+      const stamp = context.getOutputTimestamp();
+      if (stamp.performanceTime > 0) {
+        heard = stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
+      }
+    }
+    // Nothing is heard that has not been rendered (a stalled output stops the clock).
+    return Math.min(heard, context.currentTime);
+  }
+
+  positionMs() {
+    if (!this.source || !this.context) return this.heardMs;
+    const seconds = Math.min(this.heardContextTime() - this.startTime, this.duration);
+    if (seconds <= 0) return this.heardMs;
+    this.heardMs = Math.max(this.heardMs, Math.max(1, Math.floor(seconds * 1000)));
+    return this.heardMs;
+  }
+
+  stop() {
+    if (this.source) {
+      try {
+        this.source.stop();
+      } catch (notStarted) {
+        // A source that never started has nothing to stop.
+      }
+      this.source.disconnect();
+      this.source = null;
+    }
+    if (this.context) {
+      this.context.close().catch(() => {});
+      this.context = null;
+    }
+    this.decoding = null;
+    this.heardMs = 0;
+  }
+}

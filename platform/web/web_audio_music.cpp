@@ -1,0 +1,70 @@
+#include "platform/web/web_audio_music.h"
+
+#include <emscripten.h>
+
+#include "runtime/demo_state.h"
+
+namespace {
+
+// The track's own rate, at which it is decoded, and the rate the layer mixes
+// at: no resampling between the MP3 and the audio context.
+constexpr int mixing_rate = 44100;
+
+// The page's side of each operation is page/music.js, reached as Module.page.music.
+EM_JS(int, page_music_output_count, (), { return Module.page.music.outputCount(); });
+EM_JS(void, page_music_output_name, (int i, char* out, int size), {
+  stringToUTF8(Module.page.music.outputName(i), out, size);
+});
+EM_ASYNC_JS(int, page_music_init, (int output, int rate), {
+  return (await Module.page.music.init(output, rate)) ? 1 : 0;
+});
+EM_JS(void, page_music_open, (const unsigned char* bytes, uint32_t size, int rate), {
+  Module.page.music.open(Module.HEAPU8.slice(bytes, bytes + size), rate);
+});
+EM_ASYNC_JS(int, page_music_start, (), { return (await Module.page.music.start()) ? 1 : 0; });
+EM_JS(uint32_t, page_music_position_ms, (), { return Module.page.music.positionMs() >>> 0; });
+EM_JS(void, page_music_stop, (), { Module.page.music.stop(); });
+
+float web_version() { return 3.33f; }
+
+void web_configure() {}
+
+// The names as the dialog shows them, kept for the run as a library keeps its own.
+constexpr int max_outputs = 16;
+constexpr int max_name_bytes = 128;
+char output_names[max_outputs][max_name_bytes];
+
+int web_driver_count() {
+  const int count = page_music_output_count();
+  return count < max_outputs ? count : max_outputs;
+}
+
+const char* web_driver_name(int i) {
+  if (i < 0 || i >= page_music_output_count() || i >= max_outputs) return nullptr;
+  page_music_output_name(i, output_names[i], max_name_bytes);
+  return output_names[i];
+}
+
+bool web_init(int driver) { return page_music_init(driver, mixing_rate) != 0; }
+
+void web_open() { page_music_open(demo.music_data, demo.music_size, mixing_rate); }
+
+bool web_start() { return page_music_start() != 0; }
+
+uint32_t web_position() { return page_music_position_ms(); }
+
+void web_stop() { page_music_stop(); }
+
+}  // namespace
+
+const MusicInterface& web_audio_music() {
+  static const MusicInterface layer{web_version, web_configure, web_driver_count,
+                                    web_driver_name, web_init, web_open,
+                                    web_start,   web_position,  web_stop};
+  return layer;
+}
+
+// For the page's tests: where the embedded track lies in memory, so that a test
+// can damage it before MORVANE is pressed.
+extern "C" EMSCRIPTEN_KEEPALIVE const unsigned char* web_test_music_bytes() { return demo.music_data; }
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t web_test_music_size() { return demo.music_size; }

@@ -1,0 +1,28 @@
+#pragma once
+// The music layer of the page: the embedded MP3 decoded by the browser
+// (decodeAudioData, at the track's own 44 100 Hz) and played once through Web
+// Audio. Its position is what is heard: the output's timestamp
+// (getOutputTimestamp) carried forward to this moment, or, where a browser has
+// none, the context's time less its output latency, so that the show's clock
+// follows the sound that leaves the speakers, not the sound being mixed.
+//
+// The operations, as the start-up, the dialog and the run call them:
+//   version        3.33, the version the layer keeps the program's contract with
+//   configure      nothing to set: the browser chooses its buffers
+//   driver_count   the browser's default output, then each output device the
+//   driver_name    browser names and lets a page choose (setSinkId), if any
+//   init           makes the audio context and lets it run (the MORVANE press is
+//                  the user gesture browsers ask for); the chosen device; false
+//                  when the browser has no Web Audio or refuses the device
+//   open           starts decoding demo.music_data in the background
+//   start          waits for the decoding; false when the bytes do not decode
+//                  (the page then says so); otherwise plays from the start and
+//                  returns once the first sound is heard
+//   position       the heard position in ms, 0 until then; it stops at the
+//                  track's end
+//   stop           stops the sound and closes the audio context
+// Every call comes from the program's one thread; the waits (init, start)
+// yield to the page while they last.
+#include "show/music_interface.h"
+
+const MusicInterface& web_audio_music();

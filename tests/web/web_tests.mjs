@@ -1,0 +1,524 @@
+#!/usr/bin/env node
+// The page in a real browser (headless Chromium, WebGL on SwiftShader), used
+// the way a person uses it. Builds build-web/ (scripts/build-web.sh) from this
+// native build's assets, then checks:
+// - the release: build-web/morvane.html is one file that loads nothing else,
+//   and the zip holds it and the readme;
+// - the dialog, opened from file://: its nine controls where the template and
+//   the Linux dialog's units put them, the defaults, Cancel and the close box
+//   ("you may close this tab", and the dialog again on request);
+// - MORVANE at 640 x 480 in the page: a canvas of that drawing size, the music
+//   heard; frames of every scene at chosen show times against the native
+//   offscreen frames (at most 0.2 % of pixels off by more than 8/255);
+// - the music as the browser decodes it against the native decoder's: the
+//   same length, every sample within a small tolerance;
+// - the show's clock against the heard position in the running show: never
+//   back, within 5 ms, also after the page was frozen for two seconds;
+// - q and Esc end the show: music stopped, full screen left, the dialog back;
+// - full screen at 640 x 480: the picture scaled to the screen, 4:3, black bars;
+// - a damaged MP3, a browser without WebGL and a lost WebGL context each give
+//   their message in the page, and the way back to the dialog;
+// - the page from a static web server, and on a phone-sized touch screen.
+//
+// MORVANE_SKIP_WEB=1 skips the test in a quick local loop (exit 77); CI never skips.
+import {spawnSync} from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import {fileURLToPath, pathToFileURL} from "node:url";
+
+import {launch, loadPuppeteer, openPage, waitForState} from "./browser.mjs";
+import {readDialogTemplate} from "./dialog_template.mjs";
+import {serve} from "./static_server.mjs";
+
+const SKIP = 77;
+const here = path.dirname(fileURLToPath(import.meta.url));
+const repo = path.resolve(here, "..", "..");
+const webBuild = path.join(repo, "build-web");
+// Scenes in timeline order: a show time inside each scene's hold phase.
+const FRAME_TIMES = [8000, 20000, 40000, 55000, 90000, 100000, 112000, 140000];
+const MUSIC_FRAMES = 6456960;   // 5605 MP3 frames of 1152 samples
+const SAMPLE_TOLERANCE = 2;     // 16-bit steps between two decoders' roundings
+const CLOCK_TOLERANCE_MS = 5;
+
+class Failure extends Error {}
+
+function check(condition, what) {
+  if (!condition) throw new Failure(what);
+  console.log(`  ok: ${what}`);
+}
+
+function options() {
+  const wanted = {};
+  const args = process.argv.slice(2);
+  for (let i = 0; i < args.length; i += 2) wanted[args[i].replace(/^--/, "")] = args[i + 1];
+  for (const name of ["native-build", "frame-reference", "decode-music", "dialog-plan", "scratch"]) {
+    if (!wanted[name]) {
+      console.error("usage: web_tests.mjs --native-build DIR --frame-reference EXE --decode-music EXE " +
+                    "--dialog-plan EXE --scratch DIR");
+      process.exit(2);
+    }
+  }
+  return wanted;
+}
+
+function run(command, args, extra = {}) {
+  const result = spawnSync(command, args, {encoding: "utf8", maxBuffer: 1 << 26, ...extra});
+  if (result.status !== 0) {
+    throw new Failure(`${command} ${args.join(" ")} ended with ${result.status}: ${(result.stderr || "").trim()}`);
+  }
+  return result.stdout;
+}
+
+const log = (line) => { if (process.env.MORVANE_WEB_VERBOSE) console.log(`    ${line}`); };
+
+// --- the release ---------------------------------------------------------------------
+
+function projectVersion() {
+  const cmake = fs.readFileSync(path.join(repo, "CMakeLists.txt"), "utf8");
+  return /project\(morvane VERSION ([0-9.]+)/.exec(cmake)[1];
+}
+
+function release() {
+  const page = path.join(webBuild, "morvane.html");
+  check(fs.existsSync(page), "build-web/morvane.html was built");
+  const html = fs.readFileSync(page, "utf8");
+  const external = [...html.matchAll(/\b(?:src|href)\s*=\s*["']([^"']+)["']/gi)].map((m) => m[1]);
+  check(external.every((url) => url.startsWith("data:") || url.startsWith("#")),
+        `the page names no file or address to load (${external.length} references, all inline)`);
+  check(html.includes("data:application/octet-stream;base64,"), "the WebAssembly module is inside the page");
+  check(!/SharedArrayBuffer|new Worker\(/.test(html.replace(/typeof SharedArrayBuffer/g, "")),
+        "the page uses no threads (no SharedArrayBuffer, no worker)");
+  const zip = path.join(webBuild, `morvane-${projectVersion()}-web.zip`);
+  check(fs.existsSync(zip), `the zip ${path.basename(zip)} was made`);
+  const names = run("python3", ["-c", "import sys, zipfile; print('\\n'.join(zipfile.ZipFile(sys.argv[1]).namelist()))", zip])
+    .split("\n").filter(Boolean).sort();
+  check(JSON.stringify(names) === JSON.stringify(["morvane.html", "readme.txt"]),
+        `the zip holds the page and the readme (${names.join(", ")})`);
+}
+
+// --- the dialog ------------------------------------------------------------------------
+
+// The Linux dialog's plan on this machine (the FLTK dialog's font and units).
+function linuxPlan(tool) {
+  const plan = {controls: []};
+  for (const line of run(tool, []).split("\n")) {
+    const f = line.split("\t");
+    if (f[0] === "units") plan.units = [Number(f[1]), Number(f[2])];
+    if (f[0] === "size") plan.size = [Number(f[1]), Number(f[2])];
+    if (f[0] === "control") plan.controls.push({id: Number(f[2]), kind: f[3], rect: f.slice(4, 8).map(Number)});
+  }
+  return plan;
+}
+
+// a × b / c rounded half away from zero, as the window systems convert dialog units.
+const scaled = (a, b, c) => Math.sign(a * b) * Math.floor((Math.abs(a * b) + Math.floor(c / 2)) / c);
+
+async function dialogControls(page) {
+  return page.evaluate(() => {
+    const client = document.querySelector(".setup-dialog .client");
+    const controls = [...client.querySelectorAll(".control")].map((e) => ({
+      id: Number(e.dataset.controlId),
+      kind: [...e.classList].find((c) => c !== "control" && !c.startsWith("align") && c !== "middle" && c !== "sunken"),
+      rect: [e.offsetLeft, e.offsetTop, e.offsetWidth, e.offsetHeight],
+      text: e.tagName === "SELECT" ? "" : e.textContent,
+      checked: e.querySelector("input") ? e.querySelector("input").checked : null,
+    }));
+    const select = client.querySelector("select");
+    return {
+      caption: document.querySelector(".setup-dialog .caption").textContent,
+      size: [client.offsetWidth, client.offsetHeight],
+      controls,
+      devices: [...select.options].map((o) => o.textContent),
+      selected: select.selectedIndex,
+    };
+  });
+}
+
+async function theDialog(puppeteer, scratch, template, plan) {
+  const browser = await launch(puppeteer);
+  try {
+    const url = pathToFileURL(path.join(webBuild, "morvane.html")).href;
+    const page = await openPage(browser, url, log);
+    await waitForState(page, "dialog");
+    check(true, "the page opened from file:// shows the setup dialog");
+    await page.screenshot({path: path.join(scratch, "dialog.png")});
+    const shown = await dialogControls(page);
+    check(shown.caption === template.caption, `the dialog's caption is "${template.caption}"`);
+    check(shown.controls.length === template.controls.length && template.controls.length === 9,
+          `nine controls (${shown.controls.length})`);
+    check(shown.controls.every((c, i) => c.id === template.controls[i].id), "the controls in template order");
+    // The units the page measured, from the client area's size.
+    const [bx, by] = [1, 2].map((axis) => {
+      const [units, pixels, div] = axis === 1 ? [template.cx, shown.size[0], 4] : [template.cy, shown.size[1], 8];
+      for (let base = 1; base < 40; base++) if (scaled(units, base, div) === pixels) return base;
+      return 0;
+    });
+    check(bx === plan.units[0] && by === plan.units[1],
+          `the page's dialog units ${bx} x ${by} are the Linux dialog's ${plan.units[0]} x ${plan.units[1]}`);
+    template.controls.forEach((t, i) => {
+      const c = shown.controls[i];
+      const want = [scaled(t.x, bx, 4), scaled(t.y, by, 8), scaled(t.cx, bx, 4), scaled(t.cy, by, 8)];
+      if (c.kind === "icon") [want[2], want[3]] = [32, 32];
+      if (c.kind === "combo-box") want[3] = Math.min(want[3], by + 8);
+      check(JSON.stringify(c.rect) === JSON.stringify(want),
+            `control ${t.id} "${t.text && t.text.name || ""}" at ${c.rect} px, where its ${t.x},${t.y} ${t.cx}x${t.cy} du put it`);
+      check(JSON.stringify(c.rect) === JSON.stringify(plan.controls[i].rect), `control ${t.id} where the Linux dialog has it`);
+      if (t.text && t.text.name !== undefined && c.kind !== "combo-box") {
+        check(c.text === t.text.name, `control ${t.id} reads "${t.text.name}"`);
+      }
+    });
+    const byId = new Map(shown.controls.map((c) => [c.id, c]));
+    check(byId.get(1004).checked && !byId.get(1003).checked && !byId.get(1005).checked,
+          '"  800 x 600" is checked at the start');
+    check(byId.get(1002).checked, '"Fullscreen" is checked at the start');
+    check(shown.devices[0] === "Default output" && shown.selected === 0,
+          `the device list starts with the browser's default output, selected (${shown.devices.join(" | ")})`);
+    // The radio buttons uncheck one another.
+    await page.click('[data-control-id="1005"]');
+    const radios = await page.evaluate(() => [1003, 1004, 1005].map((id) =>
+      document.querySelector(`[data-control-id="${id}"] input`).checked));
+    check(JSON.stringify(radios) === "[false,false,true]", "a click on 1024 x 768 unchecks 800 x 600");
+
+    // Cancel: the program ends; a page cannot close itself.
+    await page.click('[data-control-id="2"]');
+    await waitForState(page, "ended");
+    const ended = await page.evaluate(() => document.querySelector("#desk").innerText);
+    check(/You may close this tab/.test(ended), `Cancel ends the program: "${ended.replace(/\s+/g, " ").trim()}"`);
+    await page.screenshot({path: path.join(scratch, "ended.png")});
+    await page.click("#desk button");
+    await waitForState(page, "dialog");
+    check(true, "the dialog comes back on request");
+    await page.click(".setup-dialog .close-box");
+    await waitForState(page, "ended");
+    check(true, "the close box ends the program as Cancel does");
+  } finally {
+    await browser.close();
+  }
+}
+
+// --- the show ------------------------------------------------------------------------
+
+// Opens the dialog, picks the size and the full-screen flag, presses MORVANE,
+// and waits until the music is heard. `beforeStart` runs in the page first.
+async function startShow(page, {size = "640x480", fullscreen = false, paused = false} = {}) {
+  await waitForState(page, "dialog");
+  const radio = {"640x480": 1003, "800x600": 1004, "1024x768": 1005}[size];
+  await page.click(`[data-control-id="${radio}"]`);
+  const checked = await page.evaluate(() => document.querySelector('[data-control-id="1002"] input').checked);
+  if (checked !== fullscreen) await page.click('[data-control-id="1002"]');
+  if (paused) await page.evaluate(() => window.morvanePage.display.setPaused(true));
+  await page.click('[data-control-id="1"]');
+  await waitForState(page, "show");
+  await page.waitForFunction(() => window.morvanePage.music.positionMs() > 0, {timeout: 30000, polling: 20});
+}
+
+function readRgba(file) {
+  return new Uint8Array(fs.readFileSync(file));
+}
+
+// Pixels whose largest colour difference exceeds 8/255 (alpha left out).
+function differing(a, b) {
+  let count = 0;
+  for (let i = 0; i < a.length; i += 4) {
+    const d = Math.max(Math.abs(a[i] - b[i]), Math.abs(a[i + 1] - b[i + 1]), Math.abs(a[i + 2] - b[i + 2]));
+    if (d > 8) count++;
+  }
+  return count;
+}
+
+async function framesMatch(page, args, scratch) {
+  const [w, h] = [640, 480];
+  const prefix = path.join(scratch, "native_");
+  run(args["frame-reference"], [String(w), String(h), prefix, ...FRAME_TIMES.map(String)], {timeout: 600000});
+  const size = await page.evaluate(() => [window.morvanePage.display.canvas.width, window.morvanePage.display.canvas.height]);
+  check(size[0] === w && size[1] === h, `the show's canvas draws at the chosen ${w} x ${h}`);
+  for (const t of FRAME_TIMES) {
+    const encoded = await page.evaluate((ms) => window.morvanePage.renderAt(ms), t);
+    check(encoded !== null, `the page drew the show at ${t} ms`);
+    const web = new Uint8Array(Buffer.from(encoded, "base64"));
+    fs.writeFileSync(path.join(scratch, `web_${t}.rgba`), web);
+    const native = readRgba(`${prefix}${t}.rgba`);
+    check(web.length === native.length && web.length === w * h * 4, `frame ${t} ms: both ${w} x ${h}`);
+    let lit = 0;
+    for (let i = 0; i < web.length; i += 4) if (web[i] + web[i + 1] + web[i + 2] > 30) lit++;
+    check(lit > w * h / 50, `frame ${t} ms shows a picture (${lit} lit pixels)`);
+    const off = differing(web, native);
+    check(off <= w * h * 0.002, `frame ${t} ms matches the native frame: ${(100 * off / (w * h)).toFixed(3)} % ` +
+          "of pixels off by more than 8/255 (at most 0.2 %)");
+  }
+}
+
+async function musicMatches(page, args, scratch) {
+  const raw = path.join(scratch, "native.raw");
+  run(args["decode-music"], [path.join(args["native-build"], "assets", "138.mp3"), raw], {timeout: 300000});
+  const native = new Int16Array(fs.readFileSync(raw).buffer.slice(0));
+  const info = await page.evaluate(() => {
+    const buffer = window.morvanePage.music.decoded.buffer;
+    return {length: buffer.length, channels: buffer.numberOfChannels, rate: buffer.sampleRate};
+  });
+  check(info.channels === 2 && info.rate === 44100, `the browser decodes 2 channels at 44 100 Hz (${info.channels}, ${info.rate})`);
+  check(info.length === MUSIC_FRAMES && native.length === 2 * MUSIC_FRAMES,
+        `the browser's decoding is ${info.length} frames long, as the native decoder's (${native.length / 2})`);
+  let worst = 0;
+  let worstAt = 0;
+  let squares = 0;
+  let signal = 0;
+  const chunk = 1 << 19;
+  for (let start = 0; start < info.length; start += chunk) {
+    const encoded = await page.evaluate((from, count) => {
+      const buffer = window.morvanePage.music.decoded.buffer;
+      const end = Math.min(from + count, buffer.length);
+      const left = buffer.getChannelData(0);
+      const right = buffer.getChannelData(1);
+      const samples = new Int16Array((end - from) * 2);
+      const s16 = (x) => Math.max(-32768, Math.min(32767, Math.round(x * 32768)));
+      for (let i = from; i < end; i++) {
+        samples[2 * (i - from)] = s16(left[i]);
+        samples[2 * (i - from) + 1] = s16(right[i]);
+      }
+      let text = "";
+      const bytes = new Uint8Array(samples.buffer);
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      return btoa(text);
+    }, start, chunk);
+    const bytes = Buffer.from(encoded, "base64");
+    const web = new Int16Array(bytes.buffer, bytes.byteOffset, bytes.length / 2);
+    for (let i = 0; i < web.length; i++) {
+      const n = native[2 * start + i];
+      const d = Math.abs(web[i] - n);
+      if (d > worst) {
+        worst = d;
+        worstAt = start + (i >> 1);
+      }
+      squares += d * d;
+      signal += n * n;
+    }
+  }
+  const ratio = 10 * Math.log10(squares / Math.max(signal, 1));
+  check(worst <= SAMPLE_TOLERANCE, `every sample within ${SAMPLE_TOLERANCE} of the native decoder's ` +
+        `(largest ${worst} at frame ${worstAt}; difference ${ratio.toFixed(1)} dB below the music)`);
+}
+
+// Records, at every drawn frame, the show's clock and the heard position that
+// the test works out itself from the audio context's output timestamp.
+async function recordClock(page, milliseconds) {
+  await page.evaluate(() => {
+    const music = window.morvanePage.music;
+    window.clockSamples = [];
+    window.morvanePage.display.onFrame = (elapsed) => {
+      const context = music.context;
+      const stamp = context.getOutputTimestamp();
+      let heard = stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
+      heard = Math.min(heard, context.currentTime);
+      window.clockSamples.push({elapsed, heard: (heard - music.startTime) * 1000, at: performance.now()});
+    };
+  });
+  await new Promise((resolve) => setTimeout(resolve, milliseconds));
+  return page.evaluate(() => {
+    window.morvanePage.display.onFrame = null;
+    return window.clockSamples;
+  });
+}
+
+function clockFollows(samples, what) {
+  check(samples.length >= 20, `${what}: ${samples.length} frames drawn`);
+  let back = 0;
+  for (let i = 1; i < samples.length; i++) if (samples[i].elapsed < samples[i - 1].elapsed) back++;
+  check(back === 0, `${what}: the show's clock never steps back`);
+  const offsets = samples.map((s) => s.elapsed - s.heard);
+  const worst = offsets.reduce((m, o) => (Math.abs(o) > Math.abs(m) ? o : m), 0);
+  check(Math.abs(worst) <= CLOCK_TOLERANCE_MS,
+        `${what}: the show's clock stays within ${CLOCK_TOLERANCE_MS} ms of the heard position ` +
+        `(largest offset ${worst.toFixed(2)} ms over ${samples.length} frames)`);
+}
+
+async function theShow(puppeteer, args, scratch) {
+  const browser = await launch(puppeteer);
+  try {
+    const page = await openPage(browser, pathToFileURL(path.join(webBuild, "morvane.html")).href, log);
+    // The frames first, before any frame of the running show is drawn: the
+    // same frames in the same order as the native side draws them.
+    await startShow(page, {size: "640x480", paused: true});
+    check(true, "MORVANE starts the show and its music is heard");
+    const css = await page.evaluate(() => [window.morvanePage.display.canvas.offsetWidth,
+                                           window.morvanePage.display.canvas.offsetHeight]);
+    check(css[0] === 640 && css[1] === 480, `in the page the show is shown at 640 x 480 (${css.join(" x ")})`);
+    await framesMatch(page, args, scratch);
+    await musicMatches(page, args, scratch);
+
+    await page.evaluate(() => window.morvanePage.display.setPaused(false));
+    clockFollows(await recordClock(page, 4000), "the running show");
+    await page.screenshot({path: path.join(scratch, "show.png")});
+    // Frozen as a hidden tab may be: no frames, the music plays on.
+    const session = await page.createCDPSession();
+    await session.send("Page.setWebLifecycleState", {state: "frozen"});
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    await session.send("Page.setWebLifecycleState", {state: "active"});
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    clockFollows(await recordClock(page, 2000), "after the page was frozen for 2 s");
+
+    await page.keyboard.press("q");
+    await waitForState(page, "dialog");
+    const stopped = await page.evaluate(() => window.morvanePage.music.context === null &&
+                                              document.getElementById("morvane-canvas") === null);
+    check(stopped, "q ends the show: the music stopped, the canvas gone, the dialog back");
+  } finally {
+    await browser.close();
+  }
+}
+
+async function fullScreen(puppeteer, scratch) {
+  const browser = await launch(puppeteer, {width: 1280, height: 720});
+  try {
+    const page = await openPage(browser, pathToFileURL(path.join(webBuild, "morvane.html")).href, log);
+    await startShow(page, {size: "640x480", fullscreen: true});
+    await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 10000});
+    await page.waitForFunction(() => window.morvanePage.display.canvas.offsetHeight > 480, {timeout: 10000});
+    const box = await page.evaluate(() => {
+      const canvas = window.morvanePage.display.canvas.getBoundingClientRect();
+      return {screen: [window.innerWidth, window.innerHeight], canvas: [canvas.x, canvas.y, canvas.width, canvas.height],
+              drawing: [window.morvanePage.display.canvas.width, window.morvanePage.display.canvas.height]};
+    });
+    const [sw, sh] = box.screen;
+    const [x, y, w, h] = box.canvas;
+    check(box.drawing[0] === 640 && box.drawing[1] === 480, "full screen draws at the chosen 640 x 480");
+    check(Math.abs(w / h - 4 / 3) < 0.01 && (Math.abs(h - sh) <= 1 || Math.abs(w - sw) <= 1),
+          `the picture is scaled to the ${sw} x ${sh} screen, 4:3 kept (${w} x ${h})`);
+    check(Math.abs(x - (sw - w) / 2) <= 1 && Math.abs(y - (sh - h) / 2) <= 1, `centred, with black bars (at ${x}, ${y})`);
+    await page.screenshot({path: path.join(scratch, "fullscreen.png")});
+    await page.keyboard.press("Escape");
+    await waitForState(page, "dialog");
+    const left = await page.evaluate(() => document.fullscreenElement === null && window.morvanePage.music.context === null);
+    check(left, "Esc ends the show: full screen left, the music stopped, the dialog back");
+  } finally {
+    await browser.close();
+  }
+}
+
+async function problems(puppeteer, scratch) {
+  // A damaged MP3: the program's track overwritten before MORVANE.
+  let browser = await launch(puppeteer);
+  try {
+    const page = await openPage(browser, pathToFileURL(path.join(webBuild, "morvane.html")).href, log);
+    await waitForState(page, "dialog");
+    await page.evaluate(() => window.morvanePage.damageMusic());
+    await page.click('[data-control-id="1002"]');
+    await page.click('[data-control-id="1"]');
+    await waitForState(page, "notice", 60000);
+    const text = await page.evaluate(() => document.querySelector("#desk").innerText);
+    check(/The music cannot be played/.test(text) && /could not decode/.test(text),
+          `a damaged MP3 is told in the page: "${text.replace(/\s+/g, " ").trim()}"`);
+    await page.screenshot({path: path.join(scratch, "damaged_music.png")});
+    await page.click("#desk button");
+    await waitForState(page, "dialog");
+    check(true, "and the dialog comes back");
+
+    // A lost WebGL context in the middle of the show.
+    await startShow(page, {size: "640x480"});
+    await page.evaluate(() => window.morvanePage.display.canvas.getContext("webgl")
+      .getExtension("WEBGL_lose_context").loseContext());
+    await waitForState(page, "notice");
+    const lost = await page.evaluate(() => [document.querySelector("#desk").innerText,
+                                            window.morvanePage.music.context === null]);
+    check(/The show stopped/.test(lost[0]) && /WebGL/.test(lost[0]) && lost[1],
+          `a lost WebGL context stops the music and is told: "${lost[0].replace(/\s+/g, " ").trim()}"`);
+  } finally {
+    await browser.close();
+  }
+
+  // A browser that gives no WebGL.
+  browser = await launch(puppeteer, {extraArgs: ["--disable-webgl", "--disable-3d-apis"]});
+  try {
+    const page = await openPage(browser, pathToFileURL(path.join(webBuild, "morvane.html")).href, log);
+    await waitForState(page, "dialog");
+    await page.click('[data-control-id="1002"]');
+    await page.click('[data-control-id="1"]');
+    await waitForState(page, "notice");
+    const text = await page.evaluate(() => [document.querySelector("#desk").innerText,
+                                            document.getElementById("morvane-canvas") === null]);
+    check(/no WebGL/.test(text[0]) && text[1],
+          `without WebGL the page says so, with no blank canvas: "${text[0].replace(/\s+/g, " ").trim()}"`);
+    await page.screenshot({path: path.join(scratch, "no_webgl.png")});
+  } finally {
+    await browser.close();
+  }
+}
+
+async function servedAndPhone(puppeteer, scratch) {
+  const server = await serve(webBuild);
+  const browser = await launch(puppeteer);
+  try {
+    const page = await browser.newPage();
+    page.on("pageerror", (error) => log(`page error: ${error.message}`));
+    // A phone: 390 x 844 CSS pixels, touch, three device pixels to one.
+    await page.emulate({viewport: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
+                        userAgent: "Mozilla/5.0 (Linux; Android 14) Mobile"});
+    await page.goto(`${server.url}morvane.html`, {waitUntil: "load"});
+    await waitForState(page, "dialog");
+    check(true, "the page from a static web server shows the dialog");
+    const fits = await page.evaluate(() => {
+      const r = document.querySelector(".setup-dialog").getBoundingClientRect();
+      return [r.left, r.top, r.right, r.bottom, window.innerWidth, window.innerHeight, r.width];
+    });
+    check(fits[0] >= 0 && fits[1] >= 0 && fits[2] <= fits[4] && fits[3] <= fits[5] && fits[6] > fits[4] * 0.8,
+          `on a phone the dialog fills the screen's width and fits it (${fits.slice(0, 4).map(Math.round)})`);
+    await page.screenshot({path: path.join(scratch, "phone.png")});
+    await page.tap('[data-control-id="1003"]');
+    await page.tap('[data-control-id="1002"]');
+    await page.tap('[data-control-id="1"]');
+    await waitForState(page, "show");
+    await page.waitForFunction(() => window.morvanePage.music.positionMs() > 0, {timeout: 30000});
+    const shown = await page.evaluate(() => {
+      const c = window.morvanePage.display.canvas;
+      return [c.width, c.height, c.offsetWidth, c.offsetHeight, window.innerWidth];
+    });
+    check(shown[0] === 640 && shown[1] === 480 && shown[2] <= shown[4] && Math.abs(shown[2] / shown[3] - 4 / 3) < 0.02,
+          `taps start the show; it draws at 640 x 480, shown ${shown[2]} x ${shown[3]} to fit the phone`);
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+}
+
+async function main() {
+  if (process.env.MORVANE_SKIP_WEB === "1") {
+    console.log("MORVANE_SKIP_WEB=1: the web page's tests are skipped");
+    process.exit(SKIP);
+  }
+  const args = options();
+  const scratch = fs.mkdtempSync(path.join(args.scratch, "web-tests."));
+  console.log(`building the page (scripts/build-web.sh); pictures and frames go to ${scratch}`);
+  const build = spawnSync("bash", [path.join(repo, "scripts", "build-web.sh"), "--native-build", args["native-build"]],
+                          {stdio: ["ignore", "inherit", "inherit"], timeout: 1800000});
+  if (build.status !== 0) {
+    console.error(`FAIL: scripts/build-web.sh ended with ${build.status}`);
+    process.exit(1);
+  }
+  const puppeteer = loadPuppeteer(path.join(args.scratch, "npm"));
+  const template = readDialogTemplate(new Uint8Array(fs.readFileSync(path.join(args["native-build"], "assets", "102.dlg"))));
+  const plan = linuxPlan(args["dialog-plan"]);
+
+  const scenarios = [
+    ["the release", async () => release()],
+    ["the setup dialog", () => theDialog(puppeteer, scratch, template, plan)],
+    ["the show, its frames, its music and its clock", () => theShow(puppeteer, args, scratch)],
+    ["full screen", () => fullScreen(puppeteer, scratch)],
+    ["a damaged MP3, a lost context, no WebGL", () => problems(puppeteer, scratch)],
+    ["from a web server, on a phone", () => servedAndPhone(puppeteer, scratch)],
+  ];
+  let failed = 0;
+  for (const [name, scenario] of scenarios) {
+    console.log(name);
+    try {
+      await scenario();
+    } catch (error) {
+      failed++;
+      console.log(`  FAIL: ${error instanceof Failure ? error.message : error.stack}`);
+    }
+  }
+  console.log(failed === 0 ? "all the page's checks hold" : `${failed} of ${scenarios.length} scenarios failed`);
+  process.exit(failed === 0 ? 0 : 1);
+}
+
+await main();
