@@ -42,8 +42,8 @@ target_link_options(morvane PRIVATE
   -sMAX_WEBGL_VERSION=1
   -sINITIAL_MEMORY=64MB
   -sALLOW_MEMORY_GROWTH=1
-  "-sEXPORTED_FUNCTIONS=['_main','_web_test_render_at','_web_test_restart_scene','_web_test_music_bytes','_web_test_music_size']"
-  "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','HEAPU8']")
+  "-sEXPORTED_FUNCTIONS=['_main','_web_letterbox','_web_test_render_at','_web_test_restart_scene','_web_test_music_bytes','_web_test_music_size']"
+  "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','HEAPU8','HEAP32']")
 
 # The page: the program's JavaScript set into the page's template with its
 # style and scripts.

@@ -42,12 +42,18 @@ add_list() {
 }
 for purpose in "$@"; do add_list "$purpose"; done
 
+# What the installed packages provide besides themselves: a node.js package
+# from another source that carries npm counts as npm (installing Debian's npm
+# beside it would conflict).
+provided=" $(dpkg-query -W -f='${db:Status-Abbrev} ${Provides}\n' 2>/dev/null |
+             awk '$1 == "ii" { $1 = ""; print }' | tr ',' ' ' | sed -E 's/\([^)]*\)//g' | tr -s ' \n' ' ') "
 declare -A seen_package=()
 missing=()
 for p in "${packages[@]}"; do
   [ -z "${seen_package[$p]:-}" ] || continue
   seen_package[$p]=1
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" &&
+     [[ $provided != *" $p "* ]]; then
     missing+=("$p")
   fi
 done

@@ -10,25 +10,31 @@
 
 #include "platform/platform.h"
 #include "runtime/demo_state.h"
+#include "show/letterbox.h"
 
 namespace {
 
 // The show now running; the test hook below draws through it.
 const DisplayDesc* running = nullptr;
 
-// What woke the frame loop (page/display.js, nextWake).
-enum Wake : int { wake_frame = 0, wake_key = 1, wake_context_lost = 2 };
+// What woke the frame loop (page/display.js, nextWake). The close button is
+// the show's close box in the page.
+enum Wake : int { wake_frame = 0, wake_key = 1, wake_context_lost = 2, wake_close = 3 };
 
 // The canvas page/display.js makes for each show.
 constexpr const char* canvas_selector = "#morvane-canvas";
 
-EM_JS(void, page_display_open, (int width, int height, int fullscreen), {
-  Module.page.display.open(width, height, fullscreen != 0);
+EM_JS(void, page_display_open, (const char* title, int width, int height, int fullscreen), {
+  const placer = (frameWidth, frameHeight, roomWidth, roomHeight, enlarge) => {
+    const at = Module._web_letterbox(frameWidth, frameHeight, roomWidth, roomHeight, enlarge ? 1 : 0) >> 2;
+    return Array.from(Module.HEAP32.subarray(at, at + 4));
+  };
+  Module.page.display.open(UTF8ToString(title), width, height, fullscreen != 0, placer);
 });
 EM_ASYNC_JS(int, page_display_next_wake, (), { return await Module.page.display.nextWake(); });
 EM_JS(int, page_display_next_key, (), { return Module.page.display.nextKey(); });
-EM_JS(void, page_display_frame_drawn, (uint32_t elapsed_ms), {
-  Module.page.display.frameDrawn(elapsed_ms);
+EM_JS(void, page_display_frame_drawn, (uint32_t elapsed_ms, uint32_t clock_ms), {
+  Module.page.display.frameDrawn(elapsed_ms, clock_ms);
 });
 EM_JS(void, page_display_restore, (), { Module.page.display.restore(); });
 EM_JS(void, page_display_close, (), { Module.page.display.close(); });
@@ -68,7 +74,7 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE open_context(const char* canvas) {
 }  // namespace
 
 void platform_run_display(const DisplayDesc& desc) {
-  page_display_open(desc.width, desc.height, desc.fullscreen);
+  page_display_open(desc.title, desc.width, desc.height, desc.fullscreen);
   const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = open_context(canvas_selector);
   if (context == 0 || !fgl_start()) {
     page_display_restore();
@@ -92,15 +98,41 @@ void platform_run_display(const DisplayDesc& desc) {
   for (;;) {
     const int wake = page_display_next_wake();
     if (wake == wake_context_lost) quit(desc, true);
+    if (wake == wake_close) quit(desc, false);
     for (int key; (key = page_display_next_key()) >= 0;) {
       if (desc.is_quit_key(static_cast<unsigned char>(key))) quit(desc, false);
     }
     if (wake == wake_frame) {
-      desc.tick(platform_clock_ms());
+      const uint32_t now_ms = platform_clock_ms();
+      desc.tick(now_ms);
       desc.draw();
-      page_display_frame_drawn(demo.elapsed_ms);
+      page_display_frame_drawn(demo.elapsed_ms, now_ms);
     }
   }
+}
+
+// The show's letterbox rule for the page's layout (page/display.js): where
+// the frame of frame_width x frame_height goes in a room of room_width x
+// room_height, its shape kept, centred. `enlarge` false: never above its own
+// size (the show in the page); true: as large as fits (full screen). Gives
+// x, y, width, height in place, y from the top.
+extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* web_letterbox(int32_t frame_width, int32_t frame_height,
+                                                          int32_t room_width, int32_t room_height,
+                                                          int enlarge) {
+  static int32_t placed[4];
+  LetterboxRect r{0, 0, frame_width, frame_height};
+  if (enlarge || frame_width > room_width || frame_height > room_height) {
+    r = letterbox_rect(frame_width, frame_height, room_width, room_height);
+  } else {
+    r.x = (room_width - frame_width) / 2;
+    r.y = (room_height - frame_height) / 2;
+  }
+  // GL's y counts from the bottom; the page's from the top.
+  placed[0] = r.x;
+  placed[1] = room_height - r.y - r.height;
+  placed[2] = r.width;
+  placed[3] = r.height;
+  return placed;
 }
 
 // For the page's tests: draws the running show at a chosen show time, as a

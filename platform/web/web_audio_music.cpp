@@ -23,6 +23,13 @@ EM_JS(void, page_music_open, (const unsigned char* bytes, uint32_t size, int rat
 });
 EM_ASYNC_JS(int, page_music_start, (), { return (await Module.page.music.start()) ? 1 : 0; });
 EM_JS(uint32_t, page_music_position_ms, (), { return Module.page.music.positionMs() >>> 0; });
+EM_JS(int, page_music_ended, (), { return Module.page.music.ended() ? 1 : 0; });
+EM_JS(int, page_music_lost, (char* why, int size), {
+  const lost = Module.page.music.lost();
+  if (lost) stringToUTF8(lost, why, size);
+  return lost ? 1 : 0;
+});
+EM_JS(void, page_music_silence, (), { Module.page.music.silence(); });
 EM_JS(void, page_music_stop, (), { Module.page.music.stop(); });
 
 float web_version() { return 3.33f; }
@@ -53,14 +60,22 @@ bool web_start() { return page_music_start() != 0; }
 
 uint32_t web_position() { return page_music_position_ms(); }
 
+bool web_ended() { return page_music_ended() != 0; }
+
+char lost_why[128];
+
+const char* web_lost() { return page_music_lost(lost_why, sizeof lost_why) != 0 ? lost_why : nullptr; }
+
+void web_silence() { page_music_silence(); }
+
 void web_stop() { page_music_stop(); }
 
 }  // namespace
 
 const MusicInterface& web_audio_music() {
-  static const MusicInterface layer{web_version, web_configure, web_driver_count,
-                                    web_driver_name, web_init, web_open,
-                                    web_start,   web_position,  web_stop};
+  static const MusicInterface layer{web_version,  web_configure, web_driver_count, web_driver_name,
+                                    web_init,     web_open,      web_start,        web_position,
+                                    web_ended,    web_lost,      web_silence,      web_stop};
   return layer;
 }
 

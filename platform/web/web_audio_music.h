@@ -20,6 +20,10 @@
 //                  returns once the first sound is heard
 //   position       the heard position in ms, 0 until then; it stops at the
 //                  track's end
+//   ended          the whole track has been heard
+//   lost           null while the output plays; a few words once the browser
+//                  closed the audio context behind the program's back
+//   silence        takes the track off the output for good; position reads 0
 //   stop           stops the sound and closes the audio context
 // Every call comes from the program's one thread; the waits (init, start)
 // yield to the page while they last.

@@ -13,12 +13,13 @@
 // - the music as the browser decodes it against the native decoder's: the
 //   same length, every sample within a small tolerance;
 // - the show's clock against the heard position in the running show: never
-//   back, within 5 ms, also after the page was frozen for two seconds;
+//   back, within 5 ms, also after two seconds behind another tab;
 // - q and Esc end the show: music stopped, full screen left, the dialog back;
 // - full screen at 640 x 480: the picture scaled to the screen, 4:3, black bars;
 // - a damaged MP3, a browser without WebGL and a lost WebGL context each give
 //   their message in the page, and the way back to the dialog;
-// - the page from a static web server, and on a phone-sized touch screen.
+// - the page from a static web server, and on a phone-sized touch screen,
+//   where a tap brings the show's close button.
 //
 // MORVANE_SKIP_WEB=1 skips the test in a quick local loop (exit 77); CI never skips.
 import {spawnSync} from "node:child_process";
@@ -300,18 +301,18 @@ async function musicMatches(page, args, scratch) {
         `(largest ${worst} at frame ${worstAt}; difference ${ratio.toFixed(1)} dB below the music)`);
 }
 
-// Records, at every drawn frame, the show's clock and the heard position that
-// the test works out itself from the audio context's output timestamp.
+// Records, at every drawn frame, the show's time and the heard position that
+// the test works out itself from the audio context's output timestamp, at the
+// moment the frame read its clock (whole milliseconds of the page's clock:
+// half a millisecond is added for the truncation).
 async function recordClock(page, milliseconds) {
   await page.evaluate(() => {
     const music = window.morvanePage.music;
     window.clockSamples = [];
-    window.morvanePage.display.onFrame = (elapsed) => {
-      const context = music.context;
-      const stamp = context.getOutputTimestamp();
-      let heard = stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
-      heard = Math.min(heard, context.currentTime);
-      window.clockSamples.push({elapsed, heard: (heard - music.startTime) * 1000, at: performance.now()});
+    window.morvanePage.display.onFrame = (elapsed, clockMs) => {
+      const stamp = music.context.getOutputTimestamp();
+      const heard = stamp.contextTime + (clockMs + 0.5 - stamp.performanceTime) / 1000;
+      window.clockSamples.push({elapsed, heard: (heard - music.startTime) * 1000, at: clockMs});
     };
   });
   await new Promise((resolve) => setTimeout(resolve, milliseconds));
@@ -328,9 +329,10 @@ function clockFollows(samples, what) {
   check(back === 0, `${what}: the show's clock never steps back`);
   const offsets = samples.map((s) => s.elapsed - s.heard);
   const worst = offsets.reduce((m, o) => (Math.abs(o) > Math.abs(m) ? o : m), 0);
+  const mean = offsets.reduce((a, o) => a + o, 0) / offsets.length;
   check(Math.abs(worst) <= CLOCK_TOLERANCE_MS,
         `${what}: the show's clock stays within ${CLOCK_TOLERANCE_MS} ms of the heard position ` +
-        `(largest offset ${worst.toFixed(2)} ms over ${samples.length} frames)`);
+        `(mean offset ${mean.toFixed(2)} ms, largest ${worst.toFixed(2)} ms over ${samples.length} frames)`);
 }
 
 async function theShow(puppeteer, args, scratch) {
@@ -350,13 +352,20 @@ async function theShow(puppeteer, args, scratch) {
     await page.evaluate(() => window.morvanePage.display.setPaused(false));
     clockFollows(await recordClock(page, 4000), "the running show");
     await page.screenshot({path: path.join(scratch, "show.png")});
-    // Frozen as a hidden tab may be: no frames, the music plays on.
-    const session = await page.createCDPSession();
-    await session.send("Page.setWebLifecycleState", {state: "frozen"});
-    await new Promise((resolve) => setTimeout(resolve, 2000));
-    await session.send("Page.setWebLifecycleState", {state: "active"});
+    // Another tab in front for 2 s: the page is hidden and draws no frame,
+    // the music plays on; shown again, the picture is where the music is.
+    const other = await browser.newPage();
+    await other.bringToFront();
     await new Promise((resolve) => setTimeout(resolve, 300));
-    clockFollows(await recordClock(page, 2000), "after the page was frozen for 2 s");
+    const hidden = await page.evaluate(() => [document.visibilityState, window.morvanePage.display.framesDrawn]);
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    const stillHidden = await page.evaluate(() => window.morvanePage.display.framesDrawn);
+    check(hidden[0] === "hidden" && stillHidden === hidden[1],
+          "behind another tab the page is hidden and draws no frame");
+    await page.bringToFront();
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    clockFollows(await recordClock(page, 2000), "shown again after 2 s behind another tab");
+    await other.close();
 
     await page.keyboard.press("q");
     await waitForState(page, "dialog");
@@ -475,6 +484,13 @@ async function servedAndPhone(puppeteer, scratch) {
     });
     check(shown[0] === 640 && shown[1] === 480 && shown[2] <= shown[4] && Math.abs(shown[2] / shown[3] - 4 / 3) < 0.02,
           `taps start the show; it draws at 640 x 480, shown ${shown[2]} x ${shown[3]} to fit the phone`);
+    // A phone has no Esc: a tap shows the show's close button, which ends it.
+    await page.tap("#morvane-canvas");
+    await page.waitForSelector(".close-show.shown", {timeout: 5000});
+    await page.tap(".close-show");
+    await waitForState(page, "dialog");
+    const ended = await page.evaluate(() => window.morvanePage.music.context === null);
+    check(ended, "a tap on the show brings its close button, which ends the show and the music");
   } finally {
     await browser.close();
     await server.close();
@@ -497,18 +513,22 @@ async function main() {
   }
   const puppeteer = loadPuppeteer(path.join(args.scratch, "npm"));
   const template = readDialogTemplate(new Uint8Array(fs.readFileSync(path.join(args["native-build"], "assets", "102.dlg"))));
-  const plan = linuxPlan(args["dialog-plan"]);
 
-  const scenarios = [
-    ["the release", async () => release()],
-    ["the setup dialog", () => theDialog(puppeteer, scratch, template, plan)],
-    ["the show, its frames, its music and its clock", () => theShow(puppeteer, args, scratch)],
-    ["full screen", () => fullScreen(puppeteer, scratch)],
-    ["a damaged MP3, a lost context, no WebGL", () => problems(puppeteer, scratch)],
-    ["from a web server, on a phone", () => servedAndPhone(puppeteer, scratch)],
+  let scenarios = [
+    ["release", "the release", async () => release()],
+    ["dialog", "the setup dialog", () => theDialog(puppeteer, scratch, template, linuxPlan(args["dialog-plan"]))],
+    ["show", "the show, its frames, its music and its clock", () => theShow(puppeteer, args, scratch)],
+    ["fullscreen", "full screen", () => fullScreen(puppeteer, scratch)],
+    ["problems", "a damaged MP3, a lost context, no WebGL", () => problems(puppeteer, scratch)],
+    ["served", "from a web server, on a phone", () => servedAndPhone(puppeteer, scratch)],
   ];
+  // MORVANE_WEB_ONLY=show,problems runs only those, in a quick local loop.
+  if (process.env.MORVANE_WEB_ONLY) {
+    const only = process.env.MORVANE_WEB_ONLY.split(",");
+    scenarios = scenarios.filter(([key]) => only.includes(key));
+  }
   let failed = 0;
-  for (const [name, scenario] of scenarios) {
+  for (const [, name, scenario] of scenarios) {
     console.log(name);
     try {
       await scenario();

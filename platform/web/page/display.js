@@ -5,10 +5,13 @@
 // with black bars beside it or above and below.
 //
 // The program's frame loop waits in nextWake for the next animation frame, a
-// key or the loss of the WebGL context, whichever comes first.
+// key, the stage's close button or the loss of the WebGL context, whichever
+// comes first. The close button is the page's close box for the show: it
+// shows while the pointer moves or a finger taps the stage (a phone has no Esc).
 const WAKE_FRAME = 0;
 const WAKE_KEY = 1;
 const WAKE_CONTEXT_LOST = 2;
+const WAKE_CLOSE = 3;
 
 class PageDisplay {
   constructor(stage, desk) {
@@ -22,6 +25,7 @@ class PageDisplay {
     this.paused = false;     // tests draw chosen show times while the loop waits
     this.onFrame = null;     // tests: called after each drawn frame with the show's time
     this.framesDrawn = 0;
+    this.placer = null;      // the program's letterbox rule: (frame w, h, room w, h, enlarge) -> [x, y, w, h]
     this.onOpen = null;      // the page: the show has the screen now
     this.onKey = (event) => this.key(event);
     this.onLayout = () => this.layout();
@@ -30,10 +34,36 @@ class PageDisplay {
       this.lost = true;
       this.wake(WAKE_CONTEXT_LOST);
     };
+    this.closeRequested = false;
+    this.pageTitle = document.title;
+    this.closeButton = document.createElement("button");
+    this.closeButton.type = "button";
+    this.closeButton.className = "close-show";
+    this.closeButton.setAttribute("aria-label", "End the show");
+    this.closeButton.textContent = "\u00d7";
+    this.closeButton.addEventListener("click", (event) => {
+      event.stopPropagation();
+      this.closeRequested = true;
+      this.wake(WAKE_CLOSE);
+    });
+    this.hideCloseTimer = 0;
+    // The pointer and the close button show while the pointer moves or a
+    // finger taps, and hide again 2.5 s later.
+    this.onPointer = () => {
+      this.stage.classList.add("pointer");
+      this.closeButton.classList.add("shown");
+      clearTimeout(this.hideCloseTimer);
+      this.hideCloseTimer = setTimeout(() => {
+        this.stage.classList.remove("pointer");
+        this.closeButton.classList.remove("shown");
+      }, 2500);
+    };
   }
 
-  open(width, height, fullscreen) {
+  open(title, width, height, fullscreen, placer) {
     this.close();
+    this.placer = placer;
+    document.title = title;
     const canvas = document.createElement("canvas");
     canvas.id = "morvane-canvas";
     canvas.width = width;
@@ -43,8 +73,11 @@ class PageDisplay {
     this.canvas = canvas;
     this.keys = [];
     this.lost = false;
+    this.closeRequested = false;
     this.framesDrawn = 0;
-    this.stage.replaceChildren(canvas);
+    this.stage.replaceChildren(canvas, this.closeButton);
+    this.stage.addEventListener("pointermove", this.onPointer);
+    this.stage.addEventListener("pointerdown", this.onPointer);
     this.stage.hidden = false;
     this.desk.hidden = true;
     window.addEventListener("keydown", this.onKey, true);
@@ -68,6 +101,8 @@ class PageDisplay {
       if (asked && asked.then) {
         asked.then(() => {
           if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(["Escape"]).catch(() => {});
+          // A phone turns to the picture's landscape shape where it may.
+          if (screen.orientation && screen.orientation.lock) screen.orientation.lock("landscape").catch(() => {});
         }).catch(() => {});
       }
     } catch (refused) {
@@ -79,18 +114,17 @@ class PageDisplay {
     return (document.fullscreenElement || document.webkitFullscreenElement) === this.stage;
   }
 
-  // The canvas's size on the page: the largest of its shape that fits, never
-  // larger than its drawing size outside full screen.
+  // The canvas's place on the page, by the show's letterbox rule (the
+  // program's web_letterbox): the largest of its shape that fits, centred,
+  // never larger than its drawing size outside full screen.
   layout() {
-    if (!this.canvas) return;
+    if (!this.canvas || !this.placer) return;
     const full = this.isFullscreen();
     this.stage.classList.toggle("fullscreen", full);
     const roomWidth = this.stage.clientWidth || window.innerWidth;
     const roomHeight = this.stage.clientHeight || window.innerHeight;
-    let scale = Math.min(roomWidth / this.canvas.width, roomHeight / this.canvas.height);
-    if (!full) scale = Math.min(scale, 1);
-    this.canvas.style.width = `${Math.floor(this.canvas.width * scale)}px`;
-    this.canvas.style.height = `${Math.floor(this.canvas.height * scale)}px`;
+    const [x, y, width, height] = this.placer(this.canvas.width, this.canvas.height, roomWidth, roomHeight, full);
+    Object.assign(this.canvas.style, {left: `${x}px`, top: `${y}px`, width: `${width}px`, height: `${height}px`});
   }
 
   // A key as the show's keyboard callback gets it: its 8-bit character code
@@ -113,6 +147,7 @@ class PageDisplay {
 
   nextWake() {
     if (this.lost) return Promise.resolve(WAKE_CONTEXT_LOST);
+    if (this.closeRequested) return Promise.resolve(WAKE_CLOSE);
     if (this.keys.length > 0) return Promise.resolve(WAKE_KEY);
     return new Promise((resolve) => {
       this.waiting = resolve;
@@ -144,14 +179,23 @@ class PageDisplay {
     if (!paused) this.requestFrame();
   }
 
-  frameDrawn(elapsedMs) {
+  // After a frame: the show's time it was drawn at, and the clock reading
+  // (whole ms of performance.now()) that the show's time was worked out from.
+  frameDrawn(elapsedMs, clockMs) {
     this.framesDrawn += 1;
-    if (this.onFrame) this.onFrame(elapsedMs);
+    if (this.onFrame) this.onFrame(elapsedMs, clockMs);
   }
 
   // Leaves full screen (the display restored); the canvas stays until close.
   restore() {
     if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+    if (screen.orientation && screen.orientation.unlock) {
+      try {
+        screen.orientation.unlock();
+      } catch (notLocked) {
+        // Nothing was locked.
+      }
+    }
     if (this.isFullscreen()) {
       const exit = document.exitFullscreen || document.webkitExitFullscreen;
       if (exit) {
@@ -164,6 +208,13 @@ class PageDisplay {
   // Gives the canvas and its WebGL context back and hides the stage.
   close() {
     window.removeEventListener("keydown", this.onKey, true);
+    this.stage.removeEventListener("pointermove", this.onPointer);
+    this.stage.removeEventListener("pointerdown", this.onPointer);
+    clearTimeout(this.hideCloseTimer);
+    this.closeButton.classList.remove("shown");
+    this.stage.classList.remove("pointer");
+    this.closeButton.remove();
+    document.title = this.pageTitle;
     window.removeEventListener("resize", this.onLayout);
     document.removeEventListener("fullscreenchange", this.onLayout);
     document.removeEventListener("webkitfullscreenchange", this.onLayout);

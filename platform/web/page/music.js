@@ -18,6 +18,15 @@ class PageMusic {
     this.heardMs = 0;
     this.taps = [];          // tests: extra nodes the track also plays into
     this.decoded = null;     // the last decoding and the bytes' fingerprint, kept for the next run
+    // A browser that suspends a hidden page's sound gets it going again when
+    // the page is shown; the show's clock waits for the music meanwhile.
+    this.onVisible = () => {
+      if (document.visibilityState === "visible" && this.source && this.context && this.context.state !== "running" &&
+          this.context.state !== "closed") {
+        this.context.resume().catch(() => {});
+      }
+    };
+    document.addEventListener("visibilitychange", this.onVisible);
   }
 
   // The outputs the dialog lists: the browser's default, then every output
@@ -154,16 +163,34 @@ class PageMusic {
     return this.heardMs;
   }
 
-  stop() {
-    if (this.source) {
-      try {
-        this.source.stop();
-      } catch (notStarted) {
-        // A source that never started has nothing to stop.
-      }
-      this.source.disconnect();
-      this.source = null;
+  ended() {
+    return Boolean(this.source && this.context) && this.heardContextTime() - this.startTime >= this.duration;
+  }
+
+  // Null while the output plays; why, once the browser closed the context.
+  lost() {
+    if (this.context && this.context.state === "closed") return "the browser closed the page's audio output";
+    return null;
+  }
+
+  silence() {
+    this.stopSource();
+    this.heardMs = 0;
+  }
+
+  stopSource() {
+    if (!this.source) return;
+    try {
+      this.source.stop();
+    } catch (notStarted) {
+      // A source that never started has nothing to stop.
     }
+    this.source.disconnect();
+    this.source = null;
+  }
+
+  stop() {
+    this.stopSource();
     if (this.context) {
       this.context.close().catch(() => {});
       this.context = null;
