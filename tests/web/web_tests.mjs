@@ -17,7 +17,8 @@
 // - q and Esc end the show: music stopped, full screen left, the dialog back;
 // - full screen at 640 x 480: the picture scaled to the screen, 4:3, black bars;
 // - a damaged MP3, a browser without WebGL and a lost WebGL context each give
-//   their message in the page, and the way back to the dialog;
+//   their message in the page, and the way back to the dialog; a browser
+//   without Web Audio gives "snd err" and keeps the dialog;
 // - the page from a static web server, and on a phone-sized touch screen,
 //   where a tap brings the show's close button.
 //
@@ -437,6 +438,35 @@ async function problems(puppeteer, scratch) {
     await browser.close();
   }
 
+  // A browser without Web Audio: the sound device cannot be opened, and the
+  // dialog says "snd err" as on the other platforms, and stays.
+  browser = await launch(puppeteer);
+  try {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      delete window.AudioContext;
+      delete window.webkitAudioContext;
+    });
+    await page.goto(pathToFileURL(path.join(webBuild, "morvane.html")).href, {waitUntil: "load"});
+    await waitForState(page, "dialog");
+    await page.click('[data-control-id="1"]');
+    await page.waitForSelector(".message-box", {timeout: 30000});
+    const box = await page.evaluate(() => [document.querySelector(".message-box .caption").textContent,
+                                           document.querySelector(".message-box p").textContent]);
+    check(box[0] === "snd err" && box[1] === "could not init fmod",
+          `without Web Audio MORVANE gives "${box[0]}" / "${box[1]}"`);
+    await page.screenshot({path: path.join(scratch, "snd_err.png")});
+    await page.click(".message-box .ok");
+    await page.waitForFunction(() => !document.querySelector(".message-box"), {timeout: 5000});
+    const still = await page.evaluate(() => [document.body.dataset.state, Boolean(document.querySelector(".setup-dialog"))]);
+    check(still[0] === "dialog" && still[1], "the box closes with OK and the dialog stays");
+    await page.click('[data-control-id="2"]');
+    await waitForState(page, "ended");
+    check(true, "Cancel then ends the program");
+  } finally {
+    await browser.close();
+  }
+
   // A browser that gives no WebGL.
   browser = await launch(puppeteer, {extraArgs: ["--disable-webgl", "--disable-3d-apis"]});
   try {
@@ -520,7 +550,7 @@ async function main() {
     ["dialog", "the setup dialog", () => theDialog(puppeteer, scratch, template, linuxPlan(args["dialog-plan"]))],
     ["show", "the show, its frames, its music and its clock", () => theShow(puppeteer, args, scratch)],
     ["fullscreen", "full screen", () => fullScreen(puppeteer, scratch)],
-    ["problems", "a damaged MP3, a lost context, no WebGL", () => problems(puppeteer, scratch)],
+    ["problems", "a damaged MP3, a lost context, no Web Audio, no WebGL", () => problems(puppeteer, scratch)],
     ["served", "from a web server, on a phone", () => servedAndPhone(puppeteer, scratch)],
   ];
   // MORVANE_WEB_ONLY=show,problems runs only those, in a quick local loop.
