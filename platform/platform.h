@@ -209,7 +209,11 @@ struct DisplayDesc {
 // stop; leave game mode and show the cursor again; release; end the process,
 // with exit code 0 for a key or the close box and 128 + the signal's number
 // for a termination request. A sound device that hangs in its close cannot
-// keep the process alive: it ends at most a short grace period later.
+// keep the process alive: the display is restored and the process ends at
+// most a short grace period later. Termination requests are taken before the
+// display opens, so one that comes before the main loop runs also leaves by
+// the quit path. The order, the grace period and the letterbox rule are the
+// same on every platform (show/ways_out.h, show/letterbox.h).
 //
 // Returns only when `start` failed, with the display restored.
 void platform_run_display(const DisplayDesc& desc);

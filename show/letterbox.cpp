@@ -233,3 +233,22 @@ void letterbox_close() {
   active = false;
   reshape_view(screen_width, screen_height);
 }
+
+void letterbox_fit(GlProcLookup lookup, bool fullscreen, int32_t chosen_width,
+                   int32_t chosen_height, int32_t width, int32_t height,
+                   void (*reshape)(int32_t width, int32_t height)) {
+  const bool other_size = width != chosen_width || height != chosen_height;
+  if (fullscreen && other_size &&
+      (letterbox_active() || letterbox_open(lookup, chosen_width, chosen_height))) {
+    letterbox_set_screen(width, height);
+    return;
+  }
+  letterbox_close();
+  reshape(width, height);
+}
+
+void letterbox_draw_frame(void (*draw)()) {
+  letterbox_begin_frame();
+  draw();
+  letterbox_end_frame();
+}

@@ -56,3 +56,18 @@ void letterbox_end_frame();
 
 // Deletes the framebuffer; drawing goes to the window again.
 void letterbox_close();
+
+// The rule every display follows when its drawable gets a size (from its
+// reshape or resize message). A full screen that kept another size than the
+// chosen one (the display mode did not change) draws the frame at the chosen
+// size and scales it onto the screen, where the context can. Everything else
+// (a window, a mode that took, a context without framebuffer objects) draws at
+// the drawable's size: `reshape` gets it, and the letterbox is closed.
+void letterbox_fit(GlProcLookup lookup, bool fullscreen, int32_t chosen_width,
+                   int32_t chosen_height, int32_t width, int32_t height,
+                   void (*reshape)(int32_t width, int32_t height));
+
+// One frame as every display shows it: `draw` into the letterbox where it is
+// open (then scaled onto the screen), else straight into the back buffer. The
+// platform swaps afterwards.
+void letterbox_draw_frame(void (*draw)());

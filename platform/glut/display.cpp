@@ -3,26 +3,25 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "platform/glut/shader_warm_up.h"
 #include "platform/platform.h"
 #include "show/letterbox.h"
+#include "show/ways_out.h"
 
 namespace {
 
 bool in_game_mode = false;
 bool cursor_hidden = false;
 const DisplayDesc* shown = nullptr;  // the desc of the running display
-// Set once the quit path (or the way out after a failed start) has begun:
-// leaving game mode destroys its window, and that must not quit a second time.
-bool leaving = false;
+// Set while the way out after a failed start restores the display: leaving
+// game mode destroys its window, and that must not quit.
+bool leaving_failed_start = false;
 // A termination request (SIGINT, SIGTERM, SIGHUP) noted by its handler and
 // carried out by the main loop, which may restore the display and close the
 // sound device where a signal handler may not.
@@ -89,38 +88,21 @@ void restore_screen() {
   cursor_hidden = false;
 }
 
-[[noreturn]] void quit(int exit_code) {
-  // A sound device that stopped answering can hold its close for ever. The
-  // viewer asked to leave: the process ends after a short grace period at most.
-  std::thread([exit_code] {
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    std::_Exit(exit_code);
-  }).detach();
-  leaving = true;
-  shown->stop();
-  restore_screen();
-  shown->release();
-  std::exit(exit_code);
-}
+void stop_sound() { shown->stop(); }
+void release() { shown->release(); }
+const QuitSteps quit_steps{stop_sound, restore_screen, release};
+
+[[noreturn]] void quit(int exit_code) { leave_show(quit_steps, exit_code); }
 
 void* glx_proc_address(const char* name) {
   return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
 }
 
-// Full screen at another size than the chosen one (the mode did not change:
-// a window covers the desktop, or game mode kept the desktop's mode): the show
-// is drawn at the chosen size and letterboxed onto the screen, where the
-// context can; else at the screen's size. The scenes keep the chosen size's
-// view then; only the scaling follows the window.
+// A full screen that kept another size (a window covers the desktop, or game
+// mode kept the desktop's mode) is letterboxed: show/letterbox.h has the rule.
 void on_reshape(int width, int height) {
-  const bool other_size = width != shown->width || height != shown->height;
-  if (shown->fullscreen && other_size &&
-      (letterbox_active() || letterbox_open(glx_proc_address, shown->width, shown->height))) {
-    letterbox_set_screen(width, height);
-    return;
-  }
-  letterbox_close();
-  shown->reshape(width, height);
+  letterbox_fit(glx_proc_address, shown->fullscreen, shown->width, shown->height, width, height,
+                shown->reshape);
 }
 
 void on_idle() {
@@ -130,9 +112,7 @@ void on_idle() {
 }
 
 void on_display() {
-  letterbox_begin_frame();
-  shown->draw();
-  letterbox_end_frame();
+  letterbox_draw_frame(shown->draw);
   glutSwapBuffers();
 }
 
@@ -142,14 +122,17 @@ void on_key(unsigned char key, int, int) {
 
 // The window manager's close box ends the show as a quit key does.
 void on_close() {
-  if (!leaving) quit(0);
+  if (!leaving_show() && !leaving_failed_start) quit(0);
 }
 
 void note_termination_request(int signal_number) { pending_signal = signal_number; }
 
 // From here on a termination request leaves through the quit path, so the
-// desktop gets its mode back. The handler is a one-shot: a second request,
-// should the quit path ever hang, ends the process the default way.
+// desktop gets its mode back. Taken before the display opens: a request
+// between entering game mode and the main loop is carried out by the loop's
+// first idle call, never by the default action, which would leave the screen
+// in the show's mode. The handler is a one-shot: a second request, should the
+// quit path ever hang, ends the process the default way.
 void take_termination_requests() {
   struct sigaction action = {};
   action.sa_handler = note_termination_request;
@@ -168,6 +151,7 @@ void platform_run_display(const DisplayDesc& desc) {
   int argc = 1;
   char program_name[] = "morvane";
   char* argv[] = {program_name, nullptr};
+  take_termination_requests();
   glutInitErrorFunc(toolkit_error);
   glutInitWarningFunc(toolkit_warning);
   glutInit(&argc, argv);
@@ -188,14 +172,16 @@ void platform_run_display(const DisplayDesc& desc) {
   glutIdleFunc(on_idle);
   glutKeyboardFunc(on_key);
   glutCloseFunc(on_close);
-  take_termination_requests();
 
   if (!desc.start()) {
-    leaving = true;
+    leaving_failed_start = true;
     restore_screen();
     desc.release();
     shown = nullptr;
-    leaving = false;
+    leaving_failed_start = false;
+    // A termination request while the music would not start still ends the
+    // program with its code.
+    if (pending_signal != 0) std::exit(128 + pending_signal);
     return;
   }
   glutMainLoop();

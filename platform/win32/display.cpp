@@ -6,12 +6,11 @@
 
 #include <GL/gl.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "platform/win32/win32_platform.h"
 #include "show/letterbox.h"
+#include "show/ways_out.h"
 
 namespace {
 
@@ -24,7 +23,6 @@ HDC show_dc = nullptr;
 bool context_ready = false;
 bool cursor_hidden = false;
 bool redraw_requested = true;  // the first frame comes before the first idle tick
-bool mode_kept = false;        // full screen over the desktop at its own mode
 
 void hide_cursor() {
   if (!cursor_hidden) ShowCursor(FALSE);
@@ -38,30 +36,29 @@ void restore_screen() {
   cursor_hidden = false;
 }
 
-[[noreturn]] void quit(int code) {
-  // A sound device that stopped answering can hold its close for ever: the
-  // process ends after a short grace period at most.
-  std::thread([code] {
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    restore_display_mode();
-    std::_Exit(code);
-  }).detach();
-  show->stop();
-  restore_screen();
-  show->release();
-  std::exit(code);
+void stop_sound() { show->stop(); }
+void release() { show->release(); }
+const QuitSteps quit_steps{stop_sound, restore_screen, release};
+
+[[noreturn]] void quit(int code) { leave_show(quit_steps, code); }
+
+// wglGetProcAddress answers some unknown names with small values or -1
+// instead of null; GL 1.1's own names are exported by opengl32.dll only.
+void* wgl_proc_address(const char* name) {
+  PROC found = wglGetProcAddress(name);
+  const auto value = reinterpret_cast<INT_PTR>(found);
+  if (value >= -1 && value <= 3) {
+    HMODULE library = GetModuleHandleW(L"opengl32.dll");
+    found = library != nullptr ? GetProcAddress(library, name) : nullptr;
+  }
+  return reinterpret_cast<void*>(found);
 }
 
-// The frame keeps the chosen size while the full-screen window has another:
-// it is scaled onto the window then. Otherwise (a window, a mode that took, or
-// a context without framebuffer objects) the show draws at the window's size.
+// A full screen that kept the desktop's mode is letterboxed: show/letterbox.h
+// has the rule.
 void fit_to_window(int width, int height) {
-  if (show->fullscreen && letterbox_active() && (width != show->width || height != show->height)) {
-    letterbox_set_screen(width, height);
-    return;
-  }
-  letterbox_close();
-  show->reshape(width, height);
+  letterbox_fit(wgl_proc_address, show->fullscreen, show->width, show->height, width, height,
+                show->reshape);
 }
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -79,13 +76,17 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     }
     case WM_ERASEBKGND:
       return 1;  // every frame covers every pixel
+    // While the quit path restores the display, the messages that this sends
+    // back to the window must not start it a second time.
     case WM_CHAR:
-      if (show->is_quit_key(static_cast<unsigned char>(wparam))) quit(0);
+      if (!leaving_show() && show->is_quit_key(static_cast<unsigned char>(wparam))) quit(0);
       return 0;
-    case WM_CLOSE:
-      quit(0);  // the close box ends the show by the quit path
+    case WM_CLOSE:  // the close box ends the show by the quit path
+      if (!leaving_show()) quit(0);
+      return 0;
     case quit_request:
-      quit(static_cast<int>(wparam));
+      if (!leaving_show()) quit(static_cast<int>(wparam));
+      return 0;
     case WM_SETCURSOR:
       if (cursor_hidden && LOWORD(lparam) == HTCLIENT) {
         SetCursor(nullptr);
@@ -130,7 +131,6 @@ HWND open_full_screen(const DisplayDesc& desc) {
   int width = desc.width;
   int height = desc.height;
   if (!enter_display_mode(width, height)) {
-    mode_kept = true;
     width = GetSystemMetrics(SM_CXSCREEN);
     height = GetSystemMetrics(SM_CYSCREEN);
   }
@@ -152,18 +152,6 @@ HWND open_window(const DisplayDesc& desc) {
 bool create_context(HWND window) {
   show_dc = GetDC(window);
   return make_window_gl_context(show_dc);
-}
-
-// wglGetProcAddress answers some unknown names with small values or -1
-// instead of null; GL 1.1's own names are exported by opengl32.dll only.
-void* wgl_proc_address(const char* name) {
-  PROC found = wglGetProcAddress(name);
-  const auto value = reinterpret_cast<INT_PTR>(found);
-  if (value >= -1 && value <= 3) {
-    HMODULE library = GetModuleHandleW(L"opengl32.dll");
-    found = library != nullptr ? GetProcAddress(library, name) : nullptr;
-  }
-  return reinterpret_cast<void*>(found);
 }
 
 // Frames follow the display's refresh where the driver offers swap control.
@@ -202,9 +190,6 @@ void platform_run_display(const DisplayDesc& desc) {
   SetConsoleCtrlHandler(console_request, TRUE);
 
   desc.prepare();
-  // Where the context has no framebuffer objects, the show draws at the
-  // screen's size instead.
-  if (mode_kept) letterbox_open(wgl_proc_address, desc.width, desc.height);
   ShowWindow(show_window, SW_SHOW);
   SetForegroundWindow(show_window);
   RECT client;
@@ -226,9 +211,7 @@ void platform_run_display(const DisplayDesc& desc) {
     pump_messages();
     if (redraw_requested) {
       redraw_requested = false;
-      letterbox_begin_frame();
-      desc.draw();
-      letterbox_end_frame();
+      letterbox_draw_frame(desc.draw);
       SwapBuffers(show_dc);
     }
     desc.tick(platform_clock_ms());

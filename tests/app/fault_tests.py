@@ -171,9 +171,36 @@ def termination_requests(session):
             stop(dialog.process)
 
 
+def sound_close_hangs(session):
+    print("a sound device whose close never returns: the quit path still ends", flush=True)
+    if not session.args.sound_close_probe:
+        raise Failure("this scenario needs --sound-close-probe")
+    for how, code in (("q", 0), (signal.SIGTERM, 128 + signal.SIGTERM)):
+        mark = os.path.join(session.scratch, f"hung_{code}")
+        dialog, show = start_show(session, windowed=False, SDL_AUDIODRIVER="dummy",
+                                  MORVANE_SOUND_CLOSE_MARK=mark, MORVANE_SOUND_CLOSE_HANG="1",
+                                  LD_PRELOAD=session.args.sound_close_probe)
+        try:
+            check(show_is_drawing(session, show, f"before_hang_{code}"), "the show is running")
+            begun = time.monotonic()
+            if how == "q":
+                session.key(show, "q", 50, 50)
+            else:
+                dialog.process.send_signal(how)
+            got = wait_exit(session, dialog.process, 15)
+            took = time.monotonic() - begun
+            check(got == code, f"the program ends with {code} (got {got})")
+            check(1.5 <= took <= 6, f"after the device's grace period of 2 s (took {took:.1f} s)")
+            closed = open(mark).read() if os.path.exists(mark) else ""
+            check(closed == "closed\n", f"the quit path began closing the device ({closed!r})")
+        finally:
+            stop(dialog.process)
+
+
 def main():
     return run_scenarios((no_display, game_mode_refused, key_and_resize_storm, window_manager_close,
-                          termination_requests, music_never_starts, device_fails_mid_show), "faults")
+                          termination_requests, music_never_starts, device_fails_mid_show,
+                          sound_close_hangs), "faults")
 
 
 if __name__ == "__main__":
