@@ -1,8 +1,20 @@
 #pragma once
 // The one list of the show's scenes: which exist, what each is called, what it
-// prepares at start-up and how it draws. The timeline, the frame's dispatch,
-// the start-up order, the benchmark, the capture and the tests all read it.
+// prepares at start-up and when, and how it draws. The timeline, the frame's
+// dispatch, the start-up order, the benchmark, the capture and the tests all
+// read it. Adding a scene is its number below and its row in scene_table;
+// every count and order is derived from the table.
+#include <array>
 #include <cstdint>
+
+#include "scenes/closing_credits.h"
+#include "scenes/cube_creatures.h"
+#include "scenes/cube_star.h"
+#include "scenes/cube_tunnel.h"
+#include "scenes/fractal_morph.h"
+#include "scenes/plasma_tunnel.h"
+#include "scenes/walking_figure.h"
+#include "scenes/waving_sheet.h"
 
 // A scene's number: the index into scene_table and the value of
 // DemoState::current_scene while it is shown.
@@ -16,26 +28,75 @@ enum SceneId : int32_t {
   scene_closing_credits = 6,
   scene_cube_tunnel = 7,
 };
-constexpr int scene_count = 8;
+
+// The start_up_rank of a scene with no start-up.
+constexpr int no_start_up = -1;
 
 struct SceneEntry {
   SceneId id;
-  const char* name;          // lower_snake_case, as its source file is named
-  void (*start_up)();        // once, at start-up; nullptr for a scene with none
+  const char* name;    // lower_snake_case, as its source file is named
+  void (*start_up)();  // once, at start-up; nullptr for a scene with none
+  // Its place among the start-ups (0 runs first), no_start_up for none.
+  int start_up_rank;
   void (*draw)(float fade);  // one frame; fade 1 is black, 0 the picture
 };
 
-// Entry n is scene n.
-extern const SceneEntry scene_table[scene_count];
+// Entry n is scene n. The start-up ranks: the fractal morph comes first, as
+// the first user of the shared random generator and the maker of the flower
+// texture; then the walking figure, the cube tunnel, the closing credits and
+// the cube creatures.
+inline constexpr SceneEntry scene_table[] = {
+    {scene_plasma_tunnel, "plasma_tunnel", nullptr, no_start_up, plasma_tunnel_draw},
+    {scene_cube_star, "cube_star", nullptr, no_start_up, cube_star_draw},
+    {scene_fractal_morph, "fractal_morph", fractal_morph_init, 0, fractal_morph_draw},
+    {scene_cube_creatures, "cube_creatures", cube_creatures_init, 4, cube_creatures_draw},
+    {scene_walking_figure, "walking_figure", walking_figure_init, 1, walking_figure_draw},
+    {scene_waving_sheet, "waving_sheet", nullptr, no_start_up, waving_sheet_draw},
+    {scene_closing_credits, "closing_credits", closing_credits_init, 3, closing_credits_draw},
+    {scene_cube_tunnel, "cube_tunnel", cube_tunnel_init, 2, cube_tunnel_draw},
+};
+constexpr int scene_count = static_cast<int>(std::size(scene_table));
 
-// The order in which the scenes' start-up initialisations run. The fractal
-// morph comes first: it is the first user of the shared random generator and
-// makes the flower texture.
-constexpr int scene_start_up_count = 5;
-extern const SceneId scene_start_up_order[scene_start_up_count];
+namespace scene_table_rules {
 
-// The scenes' start-up initialisations in that order, then GL_NORMALIZE (on
-// for the whole run). Once, with the GL context current, after build_bevel_cube.
+constexpr int count_start_ups() {
+  int n = 0;
+  for (const SceneEntry& scene : scene_table) n += scene.start_up_rank != no_start_up ? 1 : 0;
+  return n;
+}
+
+// Every row is the scene its place says; a scene has a rank exactly when it
+// has a start-up; the ranks are 0, 1, 2 ... with none twice.
+constexpr bool rows_hold() {
+  int rank_uses[std::size(scene_table)] = {};
+  for (int n = 0; n < scene_count; ++n) {
+    const SceneEntry& scene = scene_table[n];
+    if (scene.id != n || scene.draw == nullptr) return false;
+    if ((scene.start_up != nullptr) != (scene.start_up_rank != no_start_up)) return false;
+    if (scene.start_up_rank == no_start_up) continue;
+    if (scene.start_up_rank < 0 || scene.start_up_rank >= count_start_ups()) return false;
+    if (++rank_uses[scene.start_up_rank] > 1) return false;
+  }
+  return true;
+}
+static_assert(rows_hold(), "scene_table: a row out of place, or start-up ranks not 0, 1, 2 ...");
+
+}  // namespace scene_table_rules
+
+constexpr int scene_start_up_count = scene_table_rules::count_start_ups();
+
+// The order in which the scenes' start-up initialisations run, from the ranks.
+inline constexpr std::array<SceneId, scene_start_up_count> scene_start_up_order = [] {
+  std::array<SceneId, scene_start_up_count> order{};
+  for (const SceneEntry& scene : scene_table) {
+    if (scene.start_up_rank != no_start_up) order[scene.start_up_rank] = scene.id;
+  }
+  return order;
+}();
+
+// The scenes' start-up initialisations in that order (a scene without one is
+// passed over), then GL_NORMALIZE (on for the whole run). Once, with the GL
+// context current, after build_bevel_cube.
 void init_scenes();
 
 // The scene called `name`, or -1 when there is none.
