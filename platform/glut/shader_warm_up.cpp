@@ -70,7 +70,7 @@ constexpr int frame_buffer_request[] = {
 void draw_show_samples() {
   for (int row = 0; row < timeline_rows; ++row) {
     const uint32_t start = timeline[row].start_ms;
-    const uint32_t end = row + 1 < timeline_rows ? timeline[row + 1].start_ms : start + 2000;
+    const uint32_t end = timeline_row_end(row, 2000);
     for (uint32_t at : {start, start + (end - start) / 2}) {
       set_elapsed_ms(at);
       render_frame();

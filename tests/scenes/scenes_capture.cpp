@@ -6,6 +6,7 @@
 //   scenes_capture [folder] [scene name]   (default /tmp/scenes, every scene)
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -40,8 +41,7 @@ int main(int argc, char** argv) {
     const SceneId scene = timeline[row].scene;
     if (only >= 0 && scene != only) continue;
     const uint32_t start = timeline[row].start_ms;
-    const uint32_t end =
-        row + 3 < timeline_rows ? timeline[row + 3].start_ms : start + last_showing_ms;
+    const uint32_t end = timeline_row_end(std::min(row + 2, timeline_rows - 1), last_showing_ms);
     demo.current_scene = -1;  // as though the show had just switched to it
     int written = 0;
     for (uint32_t ms = start; ms < end; ms += frame_ms) {

@@ -59,6 +59,27 @@ TEST(Timeline, IsContiguousAndEveryShowingIsFadeInHoldFadeOut) {
   for (int s = 0; s < 13; ++s) EXPECT_EQ(timeline[s * 3].scene, show_order[s]);
 }
 
+TEST(Timeline, ARowEndsWhereTheNextBeginsAndTheLastAsTheCallerAsks) {
+  EXPECT_EQ(timeline_rows, 38);
+  struct Case {
+    int row;
+    uint32_t last_row_length;
+    uint32_t end;
+  };
+  const Case cases[] = {
+      {0, 2000, 2000},           {2, 0, 14000},        {36, 2000, 137200},
+      {37, 2000, 139200},        {37, 0, 137200},      {37, UINT32_MAX, UINT32_MAX},
+      {37, UINT32_MAX - 137199, UINT32_MAX},           {37, UINT32_MAX - 137200, UINT32_MAX},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(timeline_row_end(c.row, c.last_row_length), c.end)
+        << "row " << c.row << ", last row taken for " << c.last_row_length;
+  }
+  for (int row = 0; row + 1 < timeline_rows; ++row) {
+    EXPECT_EQ(timeline_row_end(row, 12345), timeline[row + 1].start_ms) << "row " << row;
+  }
+}
+
 TEST(Timeline, FadeStaysInsideItsRangeOverEveryRow) {
   for (int row = 0; row + 1 < timeline_rows; ++row) {
     for (uint32_t t = timeline[row].start_ms; t < timeline[row + 1].start_ms; t += 7) {
