@@ -57,7 +57,7 @@ uint32_t hold_start(int scene) {
   uint32_t best_length = 0;
   for (int row = 0; row < timeline_rows; ++row) {
     if (timeline[row].scene != scene || timeline[row].phase != phase_hold) continue;
-    const uint32_t end = row + 1 < timeline_rows ? timeline[row + 1].start_ms : UINT32_MAX;
+    const uint32_t end = timeline_row_end(row, UINT32_MAX);
     if (end - timeline[row].start_ms > best_length) {
       best_length = end - timeline[row].start_ms;
       best_start = timeline[row].start_ms;
@@ -118,62 +118,54 @@ RunFigures summarise(std::vector<double> fps, double cpu_seconds, int frames, ui
   return f;
 }
 
+// The measuring loop of every row: `runs` runs of `frames` frames, each run
+// begun by `begin_run` and each frame drawn and finished by `frame(k)`.
+// Allocations count from frame `first_counted` of each run on.
+template <typename BeginRun, typename Frame>
+RunFigures measure(const Settings& s, int first_counted, BeginRun begin_run, Frame frame) {
+  std::vector<double> fps;
+  double cpu = 0;
+  uint64_t ours = 0;
+  uint64_t library = 0;
+  for (int run = 0; run < s.runs; ++run) {
+    begin_run();
+    if (first_counted == 0) reset_allocation_counts();
+    const double cpu_start = process_cpu_seconds();
+    const auto wall_start = std::chrono::steady_clock::now();
+    for (int k = 0; k < s.frames; ++k) {
+      if (k == first_counted && k > 0) reset_allocation_counts();
+      frame(k);
+    }
+    const AllocationCounts counts = allocation_counts();
+    fps.push_back(s.frames / seconds_since(wall_start));
+    cpu += process_cpu_seconds() - cpu_start;
+    ours += counts.ours;
+    library += counts.library;
+  }
+  return summarise(fps, cpu, s.frames * s.runs, ours, library,
+                   (s.frames - first_counted) * s.runs);
+}
+
 RunFigures measure_scene(int scene, const Settings& s) {
   const uint32_t start = hold_start(scene);
   restart_scene();
   for (int k = 0; k < s.warmup; ++k) render_at(frame_ms(start, k));
-  std::vector<double> fps;
-  double cpu = 0;
-  uint64_t ours = 0;
-  uint64_t library = 0;
-  for (int run = 0; run < s.runs; ++run) {
-    restart_scene();
-    const double cpu_start = process_cpu_seconds();
-    const auto wall_start = std::chrono::steady_clock::now();
-    for (int k = 0; k < s.frames; ++k) {
-      // The activation frame sets state up; allocations count from the next one.
-      if (k == 1) reset_allocation_counts();
-      render_at(frame_ms(start, k));
-    }
-    const AllocationCounts counts = allocation_counts();
-    fps.push_back(s.frames / seconds_since(wall_start));
-    cpu += process_cpu_seconds() - cpu_start;
-    ours += counts.ours;
-    library += counts.library;
-  }
-  return summarise(fps, cpu, s.frames * s.runs, ours, library, (s.frames - 1) * s.runs);
+  // The activation frame sets state up; allocations count from the next one.
+  return measure(s, 1, restart_scene, [&](int k) { render_at(frame_ms(start, k)); });
 }
 
 // The floor under every scene: clear colour and depth, then wait for the GL.
+void clear_frame() {
+  letterbox_begin_frame();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  letterbox_end_frame();
+  glFinish();
+}
+
 RunFigures measure_baseline(const Settings& s) {
   glClearColor(0, 0, 0, 0);
-  for (int k = 0; k < s.warmup; ++k) {
-    letterbox_begin_frame();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    letterbox_end_frame();
-    glFinish();
-  }
-  std::vector<double> fps;
-  double cpu = 0;
-  uint64_t ours = 0;
-  uint64_t library = 0;
-  for (int run = 0; run < s.runs; ++run) {
-    reset_allocation_counts();
-    const double cpu_start = process_cpu_seconds();
-    const auto wall_start = std::chrono::steady_clock::now();
-    for (int k = 0; k < s.frames; ++k) {
-      letterbox_begin_frame();
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      letterbox_end_frame();
-      glFinish();
-    }
-    const AllocationCounts counts = allocation_counts();
-    fps.push_back(s.frames / seconds_since(wall_start));
-    cpu += process_cpu_seconds() - cpu_start;
-    ours += counts.ours;
-    library += counts.library;
-  }
-  return summarise(fps, cpu, s.frames * s.runs, ours, library, s.frames * s.runs);
+  for (int k = 0; k < s.warmup; ++k) clear_frame();
+  return measure(s, 0, [] {}, [](int) { clear_frame(); });
 }
 
 void perf_command(const std::string& fifo, const char* command) {
