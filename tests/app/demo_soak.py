@@ -8,13 +8,12 @@ that nothing was written to its output. Not part of the test run.
 """
 import argparse
 import os
-import shutil
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from end_to_end import Failure, Session, XServer, quit_show, stop  # noqa: E402
+from end_to_end import Failure, on_own_server, quit_show, stop  # noqa: E402
 from fault_tests import start_show  # noqa: E402
 
 
@@ -34,35 +33,28 @@ def main():
     parser.add_argument("--seconds", type=int, default=600)
     parser.add_argument("--shots", default=tempfile.gettempdir())
     args = parser.parse_args()
-    server = XServer()
-    scratch = tempfile.mkdtemp(prefix="morvane-soak-")
+    return on_own_server(args, "soak", lambda session: soak(session, args.seconds))
+
+
+def soak(session, seconds):
+    dialog, show = start_show(session, SDL_AUDIODRIVER="dummy")
     try:
-        session = Session(args, server, scratch)
-        dialog, show = start_show(session, SDL_AUDIODRIVER="dummy")
-        try:
-            began = time.monotonic()
-            samples = []
-            print("seconds  rss_kib", flush=True)
-            while time.monotonic() - began < args.seconds:
-                time.sleep(min(30, max(1, args.seconds - (time.monotonic() - began))))
-                if dialog.process.poll() is not None:
-                    raise Failure(f"the demo ended by itself with {dialog.process.returncode}")
-                rss = resident_kib(dialog.process.pid)
-                samples.append((time.monotonic() - began, rss))
-                print(f"{samples[-1][0]:7.0f}  {rss}", flush=True)
-            after_minute = [rss for t, rss in samples if t >= 60]
-            if after_minute:
-                print(f"rss_growth_after_first_minute_kib {max(after_minute) - after_minute[0]}")
-            quit_show(session, dialog, show, "q")
-        finally:
-            stop(dialog.process)
-    except Failure as failure:
-        print("FAILED:", failure, flush=True)
-        return 1
+        began = time.monotonic()
+        samples = []
+        print("seconds  rss_kib", flush=True)
+        while time.monotonic() - began < seconds:
+            time.sleep(min(30, max(1, seconds - (time.monotonic() - began))))
+            if dialog.process.poll() is not None:
+                raise Failure(f"the demo ended by itself with {dialog.process.returncode}")
+            rss = resident_kib(dialog.process.pid)
+            samples.append((time.monotonic() - began, rss))
+            print(f"{samples[-1][0]:7.0f}  {rss}", flush=True)
+        after_minute = [rss for t, rss in samples if t >= 60]
+        if after_minute:
+            print(f"rss_growth_after_first_minute_kib {max(after_minute) - after_minute[0]}")
+        quit_show(session, dialog, show, "q")
     finally:
-        server.stop()
-        shutil.rmtree(scratch, ignore_errors=True)
-    return 0
+        stop(dialog.process)
 
 
 if __name__ == "__main__":

@@ -695,6 +695,24 @@ def shader_warm_up(session):
     finally:
         stop(dialog.process)
 
+
+def on_own_server(args, name, body):
+    """The set-up and tear-down of every script here: an X server and a scratch
+    folder of their own, body(session) in between, both gone afterwards (also
+    when body fails). Returns 1 after a Failure, which it prints, else 0."""
+    server = XServer()
+    scratch = tempfile.mkdtemp(prefix=f"morvane-{name}-")
+    try:
+        body(Session(args, server, scratch))
+    except Failure as failure:
+        print("FAILED:", failure, flush=True)
+        return 1
+    finally:
+        server.stop()
+        shutil.rmtree(scratch, ignore_errors=True)
+    return 0
+
+
 def run_scenarios(scenarios, name):
     """Parses the common arguments, starts an X server and runs the scenarios in turn."""
     parser = argparse.ArgumentParser()
@@ -710,18 +728,12 @@ def run_scenarios(scenarios, name):
             return SKIP
     os.makedirs(args.shots, exist_ok=True)
 
-    server = XServer()
-    scratch = tempfile.mkdtemp(prefix=f"morvane-{name}-")
-    try:
-        session = Session(args, server, scratch)
+    def every_scenario(session):
         for scenario in scenarios:
             scenario(session)
-    except Failure as failure:
-        print("FAILED:", failure, flush=True)
+
+    if on_own_server(args, name, every_scenario) != 0:
         return 1
-    finally:
-        server.stop()
-        shutil.rmtree(scratch, ignore_errors=True)
     print("all scenarios passed; pictures in", args.shots)
     return 0
 
