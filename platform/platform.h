@@ -8,6 +8,11 @@
 // declared here, and nothing else is asked of it:
 //   platform/glut/ + platform/fltk/   X11: GLUT display, FLTK dialog and boxes
 //   platform/win32/                   Windows: the dialog manager, WGL
+//   platform/web/                     the page: HTML dialog and boxes, a WebGL
+//                                     canvas under fixed_gl/, music on Web Audio
+//                                     (a page's own music layer); the quit path
+//                                     ends this run of the program and the page
+//                                     starts the next, so the dialog is back
 // The offscreen host (platform/offscreen/) draws the show with no window for
 // the tests, the benchmarks and the capture; it has its own small header.
 //
