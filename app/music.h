@@ -12,7 +12,7 @@ float music_version();                 // the sound library's version (3.33)
 void music_configure();                // buffer 200 ms, standard audio output
 int music_driver_count();              // sound devices of the configured output
 const char* music_driver_name(int i);  // 0 <= i < count (else null); owned by the library
-bool music_init(int driver);           // driver index, -1 for the default device
+bool music_init(int driver);           // driver index, -1 for the default device, music_no_sound
 void music_open();                     // fills demo.music_song and demo.music_stream
 bool music_start();                    // true when the music started
 uint32_t music_position();             // play position in ms, 0 until playback begun
@@ -20,6 +20,7 @@ bool music_ended();                    // the whole stream has been heard
 const char* music_lost();              // why the device stopped for good; null while it plays
 void music_silence();                  // closes the stream at once, the device left open
 void music_stop();                     // frees the song or stream, closes the library
+const char* music_failure();           // why the last music_init failed, in the viewer's words
 void music_sync_callback(SoundSong* song, uint8_t param);  // stores param in demo.sync_byte
 
 // The operations above as the one MusicInterface of the program.

@@ -1,5 +1,7 @@
 #include "app/setup_dialog_handler.h"
 
+#include <string>
+
 #include "runtime/demo_state.h"
 
 Resolution chosen_resolution(bool checked_640x480, bool checked_800x600) {
@@ -8,7 +10,18 @@ Resolution chosen_resolution(bool checked_640x480, bool checked_800x600) {
   return {1024, 768};
 }
 
+std::string sound_failure_text(const char* device, const char* reason) {
+  std::string text = device != nullptr
+                         ? "could not open the sound device \"" + std::string(device) + "\""
+                         : std::string("could not open the default sound device");
+  if (reason != nullptr && *reason != '\0') text += std::string(": ") + reason;
+  return text;
+}
+
 namespace {
+
+// The list entry "No sound", after the devices; -1 before the dialog is set up.
+int no_sound_entry = -1;
 
 bool initialise(SetupDialogWindow& dialog, const MusicInterface& music) {
   dialog.focus_dialog();
@@ -17,6 +30,8 @@ bool initialise(SetupDialogWindow& dialog, const MusicInterface& music) {
     const char* name = music.driver_name(i);
     dialog.add_device(name != nullptr ? name : "");
   }
+  dialog.add_device(no_sound_device_name);
+  no_sound_entry = count;
   dialog.select_device(0);
   dialog.set_checked(control_res_800x600, true);
   dialog.set_checked(control_fullscreen, true);
@@ -24,8 +39,15 @@ bool initialise(SetupDialogWindow& dialog, const MusicInterface& music) {
 }
 
 bool confirm(SetupDialogWindow& dialog, const MusicInterface& music) {
-  if (!music.init(dialog.selected_device())) {
-    dialog.show_message("could not init fmod", "snd err");
+  const int selected = dialog.selected_device();
+  const int driver = selected >= 0 && selected == no_sound_entry ? music_no_sound : selected;
+  // The name is taken before init, which may list the devices anew.
+  const char* listed = driver >= 0 ? music.driver_name(driver) : nullptr;
+  const std::string device = listed != nullptr ? listed : "";
+  if (!music.init(driver)) {
+    const std::string text =
+        sound_failure_text(listed != nullptr ? device.c_str() : nullptr, music.failure());
+    dialog.show_message(text.c_str(), "snd err");
     demo.run_requested = false;
     return false;  // the dialog stays open for another try
   }

@@ -4,17 +4,26 @@
 // (platform/platform.h), the sound library through MusicInterface, and the
 // choices land in `demo`.
 #include <cstdint>
+#include <string>
 
 #include "platform/platform.h"
 #include "show/music_interface.h"
 
+// The last entry of the device list: the show in silence, on the system clock.
+inline constexpr const char* no_sound_device_name = "No sound";
+
+// The text of "snd err": the device (null: the default one) and the reason.
+//   could not open the sound device "Speakers": the device is missing or in use
+std::string sound_failure_text(const char* device, const char* reason);
+
 // Handles one message of the setup dialog; returns true when it handled it.
-//   init_dialog: fill the device list in driver order, select entry 0, check
-//     "  800 x 600" and "Fullscreen".
-//   command ok: init the sound library with the selected device (-1 for none);
-//     on failure show "could not init fmod" / "snd err" and keep the dialog;
-//     otherwise open the music, take the full-screen flag and the resolution,
-//     end the dialog and the loop with run_requested set.
+//   init_dialog: fill the device list in driver order, then "No sound";
+//     select entry 0, check "  800 x 600" and "Fullscreen".
+//   command ok: init the music with the selected device (-1 for none, which
+//     is the default device; music_no_sound for "No sound"); on failure show
+//     "snd err" with sound_failure_text and keep the dialog; otherwise open
+//     the music, take the full-screen flag and the resolution, end the dialog
+//     and the loop with run_requested set.
 //   command cancel, close: end the dialog and the loop without a run.
 bool setup_dialog_handler(SetupDialogWindow& dialog, DialogMessage message, int32_t control_id,
                           const MusicInterface& music);

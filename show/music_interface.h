@@ -9,7 +9,9 @@ struct MusicInterface {
   void (*configure)();                // output and buffer settings, before anything else
   int (*driver_count)();              // sound devices of the configured output
   const char* (*driver_name)(int i);  // 0 <= i < count, else nullptr
-  bool (*init)(int driver);           // a listed index, -1 for the default device
+  // A listed index, -1 for the default device, or music_no_sound: no device
+  // at all, the music is silent and its position follows the system clock.
+  bool (*init)(int driver);
   void (*open)();                     // loads the music from demo.music_data
   bool (*start)();                    // true when the music started
   uint32_t (*position)();             // play position in ms, 0 until playback has begun
@@ -21,4 +23,10 @@ struct MusicInterface {
   // the device does (a frozen sound server included); position reads 0 after.
   void (*silence)();
   void (*stop)();                     // frees the music and closes the sound device
+  // Why the last init failed, in the viewer's words ("no sound output could
+  // be started on this machine"); names no library. Valid until the next init.
+  const char* (*failure)();
 };
+
+// The driver of init that plays no sound.
+constexpr int music_no_sound = -2;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "sound/sdl/alsa_quiet.h"
+
 namespace {
 
 struct SdlOutput {
@@ -54,6 +56,8 @@ bool start_audio() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Morvane");
   choose_drivers();
+  // A machine without a sound card: our own message says so, not ALSA's lines.
+  quiet_alsa_errors();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   output.audio_up = true;
   return true;

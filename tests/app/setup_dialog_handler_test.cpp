@@ -72,7 +72,8 @@ TEST_F(SetupDialogHandlerTest, InitialisationListsTheDevicesInOrderAndSetsTheDef
   fake.drivers = {"first device", "second device", "third device"};
   EXPECT_TRUE(send(DialogMessage::init_dialog));
   EXPECT_TRUE(dialog.focused);
-  EXPECT_EQ(dialog.devices, fake.drivers);
+  EXPECT_EQ(dialog.devices, (std::vector<std::string>{"first device", "second device",
+                                                      "third device", "No sound"}));
   EXPECT_EQ(dialog.selected_device(), 0);
   EXPECT_TRUE(dialog.is_checked(control_res_800x600));
   EXPECT_FALSE(dialog.is_checked(control_res_640x480));
@@ -110,7 +111,8 @@ TEST_P(ConfirmChoices, InitialisesOpensAndStoresTheChoices) {
   fake.calls.clear();
 
   EXPECT_TRUE(send(DialogMessage::command, control_ok));
-  EXPECT_EQ(fake.calls, (std::vector<std::string>{"init " + std::to_string(c.driver), "open"}));
+  EXPECT_EQ(fake.calls, (std::vector<std::string>{"driver_name " + std::to_string(c.driver),
+                                                  "init " + std::to_string(c.driver), "open"}));
   EXPECT_EQ(demo.screen_width, c.width);
   EXPECT_EQ(demo.screen_height, c.height);
   EXPECT_EQ(demo.fullscreen, c.fullscreen);
@@ -151,8 +153,12 @@ TEST_F(SetupDialogHandlerTest, FailedInitShowsTheMessageAndKeepsTheDialogForAnot
   send(DialogMessage::init_dialog);
   dialog.click_radio(control_res_640x480);
 
+  fake.failure = "the device is missing or in use";
   EXPECT_FALSE(send(DialogMessage::command, control_ok));
-  EXPECT_EQ(dialog.messages, std::vector<std::string>{"snd err: could not init fmod"});
+  EXPECT_EQ(
+      dialog.messages,
+      std::vector<std::string>{
+          "snd err: could not open the sound device \"broken\": the device is missing or in use"});
   EXPECT_FALSE(demo.run_requested);
   EXPECT_EQ(dialog.ended, 0);
   EXPECT_TRUE(dialog.quits.empty());
@@ -181,13 +187,69 @@ TEST_F(SetupDialogHandlerTest, RepeatedFailuresShowTheMessageEachTime) {
   EXPECT_EQ(dialog.ended, 0);
 }
 
-TEST_F(SetupDialogHandlerTest, WithNoDevicesNothingIsSelectedAndInitGetsMinusOne) {
+TEST_F(SetupDialogHandlerTest, WithNoDevicesTheListHoldsNoSoundAloneAndItIsChosen) {
   send(DialogMessage::init_dialog);
-  EXPECT_TRUE(dialog.devices.empty());
-  EXPECT_EQ(dialog.selected_device(), -1);
+  EXPECT_EQ(dialog.devices, std::vector<std::string>{"No sound"});
+  EXPECT_EQ(dialog.selected_device(), 0);
   EXPECT_TRUE(send(DialogMessage::command, control_ok));
-  EXPECT_EQ(fake.init_calls, std::vector<int>{-1});
+  EXPECT_EQ(fake.init_calls, std::vector<int>{music_no_sound});
+  EXPECT_EQ(fake.open_calls, 1);
   EXPECT_TRUE(demo.run_requested);
+  EXPECT_TRUE(dialog.messages.empty());
+}
+
+TEST_F(SetupDialogHandlerTest, NoSoundIsTheLastEntryAndPlaysWithoutADevice) {
+  fake.drivers = {"speakers", "headphones"};
+  send(DialogMessage::init_dialog);
+  ASSERT_EQ(dialog.devices.size(), 3u);
+  EXPECT_EQ(dialog.devices.back(), no_sound_device_name);
+  dialog.select_device(2);
+  fake.calls.clear();
+  EXPECT_TRUE(send(DialogMessage::command, control_ok));
+  EXPECT_EQ(fake.calls, (std::vector<std::string>{"init -2", "open"}));
+  EXPECT_TRUE(demo.run_requested);
+  EXPECT_EQ(dialog.quits, std::vector<int>{0});
+}
+
+// Nothing selected (a name typed in the edit field that is no entry): the
+// default device is tried, and a failure says so.
+TEST_F(SetupDialogHandlerTest, NothingSelectedTriesTheDefaultDeviceAndNamesItOnFailure) {
+  fake.drivers = {"speakers"};
+  fake.init_answers = {false};
+  fake.failure = "no sound output could be started on this machine";
+  send(DialogMessage::init_dialog);
+  dialog.selection = -1;
+  fake.calls.clear();
+  EXPECT_FALSE(send(DialogMessage::command, control_ok));
+  EXPECT_EQ(fake.calls, (std::vector<std::string>{"init -1", "failure"}));
+  EXPECT_EQ(dialog.messages,
+            std::vector<std::string>{"snd err: could not open the default sound device: no sound "
+                                     "output could be started on this machine"});
+  EXPECT_FALSE(demo.run_requested);
+}
+
+TEST(SoundFailureText, NamesTheDeviceAndTheReasonAndNoLibrary) {
+  struct Row {
+    const char* device;
+    const char* reason;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"Speakers", "the device is missing or in use",
+       "could not open the sound device \"Speakers\": the device is missing or in use"},
+      {nullptr, "no sound output could be started on this machine",
+       "could not open the default sound device: no sound output could be started on this "
+       "machine"},
+      {"", "the device is missing or in use",
+       "could not open the sound device \"\": the device is missing or in use"},
+      {"Speakers", "", "could not open the sound device \"Speakers\""},
+      {"Speakers", nullptr, "could not open the sound device \"Speakers\""},
+  };
+  for (const Row& row : rows) {
+    const std::string text = sound_failure_text(row.device, row.reason);
+    EXPECT_EQ(text, row.expected);
+    EXPECT_EQ(text.find("fmod"), std::string::npos);
+  }
 }
 
 TEST_F(SetupDialogHandlerTest, CancelAndCloseEndTheDialogWithoutTouchingTheSoundLibrary) {

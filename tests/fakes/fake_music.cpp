@@ -60,6 +60,10 @@ const MusicInterface fake{
       record("stop");
       ++script->stop_calls;
     },
+    []() -> const char* {
+      record("failure");
+      return script->failure.c_str();
+    },
 };
 
 }  // namespace

@@ -23,10 +23,11 @@ struct FakeMusicScript {
   std::vector<uint32_t> positions;
   bool ended = false;             // the answer of ended()
   const char* lost = nullptr;     // the answer of lost()
+  std::string failure = "the device is missing or in use";  // failure()'s answer
 
   // Every call in order: "version", "configure", "driver_count",
   // "driver_name <i>", "init <driver>", "open", "start", "position", "ended",
-  // "lost", "silence", "stop".
+  // "lost", "silence", "stop", "failure".
   std::vector<std::string> calls;
   std::vector<int> init_calls;  // the driver of every init call
   int open_calls = 0;

@@ -168,13 +168,28 @@ TEST_F(SetupDialogWindowTest, OpensWithTheDevicesAndTheDefaultChoices) {
   EXPECT_STREQ(list->menubutton()->menu()[1].label(), "Line/Out && More");
 }
 
-TEST_F(SetupDialogWindowTest, NoDevicesLeavesTheListEmptyAndInitGetsMinusOne) {
+TEST_F(SetupDialogWindowTest, NoDevicesListsNoSoundAloneAndMorvanePlaysWithoutADevice) {
   auto d = make_dialog({});
   ASSERT_TRUE(d);
-  EXPECT_STREQ(d->device_list()->value(), "");
-  EXPECT_EQ(d->selected_device(), -1);
+  EXPECT_STREQ(d->device_list()->value(), "No sound");
+  EXPECT_EQ(d->selected_device(), 0);
+  d->control_by_id(control_ok)->do_callback();
+  EXPECT_EQ(recorder.music.init_calls, std::vector<int>{music_no_sound});
+  EXPECT_TRUE(recorder.messages.empty());
+  EXPECT_TRUE(demo.run_requested);
+}
+
+TEST_F(SetupDialogWindowTest, ANameTypedThatIsNoEntryTriesTheDefaultDevice) {
+  auto d = make_dialog({"Speakers"});
+  ASSERT_TRUE(d);
+  recorder.music.init_answers = {false};
+  recorder.music.failure = "no sound output could be started on this machine";
+  d->device_list()->value("Somewhere else");
   d->control_by_id(control_ok)->do_callback();
   EXPECT_EQ(recorder.music.init_calls, std::vector<int>{-1});
+  EXPECT_EQ(recorder.messages,
+            std::vector<std::string>{"snd err | could not open the default sound device: no sound "
+                                     "output could be started on this machine"});
 }
 
 TEST_F(SetupDialogWindowTest, MorvaneTakesTheChoicesAndEndsTheDialog) {
@@ -220,7 +235,9 @@ TEST_F(SetupDialogWindowTest, AFailedInitShowsTheMessageAndKeepsTheDialogOpen) {
   d->show();
   settle();
   d->control_by_id(control_ok)->do_callback();
-  EXPECT_EQ(recorder.messages, std::vector<std::string>{"snd err | could not init fmod"});
+  EXPECT_EQ(recorder.messages,
+            std::vector<std::string>{"snd err | could not open the sound device \"broken\": the "
+                                     "device is missing or in use"});
   EXPECT_TRUE(d->window().shown());
   EXPECT_FALSE(d->quit_posted());
   EXPECT_FALSE(demo.run_requested);

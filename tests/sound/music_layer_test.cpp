@@ -80,6 +80,76 @@ TEST_F(MusicLayer, InitWithNoDeviceFailsAndCanBeRetried) {
   EXPECT_TRUE(music_init(-1));
 }
 
+// The reason "snd err" gives, in the viewer's words; a good init forgets it.
+TEST_F(MusicLayer, AFailedInitSaysWhyWithoutNamingALibrary) {
+  struct Row {
+    const char* driver;
+    const char* disk_file;
+    int device;
+    const char* reason;
+  };
+  const Row rows[] = {
+      {"no-such-driver", "", -1, "no sound output could be started on this machine"},
+      // The disk output opens its file when the device opens.
+      {"disk", "/nonexistent-folder/out.raw", 0, "the device is missing or in use"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.driver);
+    use_sdl_driver(row.driver, row.disk_file);
+    music_driver_count();
+    EXPECT_FALSE(music_init(row.device));
+    const std::string reason = music_failure();
+    EXPECT_EQ(reason, row.reason);
+    for (const char* library : {"fmod", "FMOD", "SDL", "ALSA", "pulse"}) {
+      EXPECT_EQ(reason.find(library), std::string::npos) << library;
+    }
+  }
+  use_sdl_driver("dummy");
+  EXPECT_TRUE(music_init(-1));
+  EXPECT_STREQ(music_failure(), "");
+}
+
+// "No sound": no device at all, even with no audio system; the music is
+// silent and its position is the system clock's time since its start.
+TEST_F(MusicLayer, NoSoundPlaysInSilenceOnTheSystemClock) {
+  use_sdl_driver("no-such-driver");
+  const auto& mp3 = tone({44100, 2, 0.5, 440.0});
+  open_music(mp3, music_no_sound);
+  EXPECT_EQ(demo.music_stream, nullptr);
+  EXPECT_EQ(demo.music_song, nullptr);
+  EXPECT_EQ(music_position(), 0u) << "not started yet";
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(start_music_and_clock(music_layer(), platform_clock_ms, music_start_timeout_ms),
+            MusicStart::playing);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  std::this_thread::sleep_for(milliseconds(250));
+  const uint32_t position = music_position();
+  const uint32_t clock = platform_clock_ms() - demo.start_time_ms;
+  EXPECT_GE(position, 250u);
+  EXPECT_LE(position, clock + 1) << "the position follows the clock the show started on";
+  EXPECT_GE(position + 20, clock);
+  music_stop();
+  EXPECT_EQ(music_position(), 0u);
+  // The next init is a real one again.
+  EXPECT_FALSE(music_init(-1));
+}
+
+// A machine with no sound card: SDL's ALSA driver lists nothing and cannot
+// open its default device, and ALSA's own error lines stay off the terminal.
+TEST_F(MusicLayer, AMissingSoundCardLeavesTheTerminalQuiet) {
+  const char* empty_config = "/dev/null";  // no card, no default device
+  setenv("ALSA_CONFIG_PATH", empty_config, 1);
+  use_sdl_driver("alsa");
+  ::testing::internal::CaptureStderr();
+  const int count = music_driver_count();
+  const bool opened = music_init(-1);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  unsetenv("ALSA_CONFIG_PATH");
+  EXPECT_EQ(count, 0);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(said, "");
+}
+
 TEST_F(MusicLayer, OpensTheMp3AsAStreamAndNoSong) {
   const auto& mp3 = tone({44100, 2, 0.5, 440.0});
   open_music(mp3);
