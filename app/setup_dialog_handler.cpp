@@ -14,7 +14,8 @@ std::string sound_failure_text(const char* device, const char* reason) {
   std::string text = device != nullptr
                          ? "could not open the sound device \"" + std::string(device) + "\""
                          : std::string("could not open the default sound device");
-  if (reason != nullptr && *reason != '\0') text += std::string(": ") + reason;
+  // The reason on a line of its own: the box stays narrow, also at a desktop scale.
+  if (reason != nullptr && *reason != '\0') text += std::string(":\n") + reason;
   return text;
 }
 

@@ -12,8 +12,10 @@
 // The last entry of the device list: the show in silence, on the system clock.
 inline constexpr const char* no_sound_device_name = "No sound";
 
-// The text of "snd err": the device (null: the default one) and the reason.
-//   could not open the sound device "Speakers": the device is missing or in use
+// The text of "snd err": the device (null: the default one) and, on a line
+// of its own, the reason.
+//   could not open the sound device "Speakers":
+//   the device is missing or in use
 std::string sound_failure_text(const char* device, const char* reason);
 
 // Handles one message of the setup dialog; returns true when it handled it.

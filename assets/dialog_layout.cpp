@@ -1,6 +1,7 @@
 #include "assets/dialog_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -124,6 +125,29 @@ DialogPlan plan_dialog(const DialogTemplate& dialog, DialogUnits units, int icon
     plan.widgets.push_back(plan_control(c, units, icon_width, icon_height));
   }
   return plan;
+}
+
+int scale_pixels(int pixels, double scale) { return static_cast<int>(std::lround(pixels * scale)); }
+
+namespace {
+
+PixelRect scale_rect(const PixelRect& r, double scale) {
+  const int left = scale_pixels(r.x, scale);
+  const int top = scale_pixels(r.y, scale);
+  return {left, top, scale_pixels(r.x + r.w, scale) - left, scale_pixels(r.y + r.h, scale) - top};
+}
+
+}  // namespace
+
+DialogPlan scale_plan(const DialogPlan& plan, double scale) {
+  DialogPlan scaled = plan;
+  scaled.width = scale_pixels(plan.width, scale);
+  scaled.height = scale_pixels(plan.height, scale);
+  for (WidgetPlan& w : scaled.widgets) {
+    w.rect = scale_rect(w.rect, scale);
+    w.list_rect = scale_rect(w.list_rect, scale);
+  }
+  return scaled;
 }
 
 ScreenPoint centre_on_desktop(int desktop_width, int desktop_height, int width, int height) {

@@ -86,6 +86,15 @@ struct DialogPlan {
 DialogPlan plan_dialog(const DialogTemplate& dialog, DialogUnits units, int icon_width,
                        int icon_height);
 
+// The plan drawn `scale` times as large (a desktop at 192 dpi: 2): every
+// rectangle's edges and the window's size multiplied and rounded half away
+// from zero, so that controls that meet at 1 meet at any scale. 1 gives the
+// plan as it is.
+DialogPlan scale_plan(const DialogPlan& plan, double scale);
+
+// A length in pixels at `scale`, rounded as scale_plan rounds.
+int scale_pixels(int pixels, double scale);
+
 // Where a window of the given size goes to be centred on the desktop: integer
 // division truncating toward zero.
 struct ScreenPoint {

@@ -28,10 +28,11 @@ add_subdirectory(platform/win32)
 set(CMAKE_INSTALL_BINDIR .)
 add_subdirectory(app)
 
-# The program: a GUI program with its icon and version resources.
+# The program: a GUI program with its icon, manifest and version resources.
+configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/morvane.manifest.in ${CMAKE_BINARY_DIR}/morvane.manifest @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/morvane.rc.in ${CMAKE_BINARY_DIR}/morvane.rc @ONLY)
 set_source_files_properties(${CMAKE_BINARY_DIR}/morvane.rc PROPERTIES
-  OBJECT_DEPENDS "${MORVANE_ASSET_DIR}/101.group;${MORVANE_ASSET_DIR}/101.icon")
+  OBJECT_DEPENDS "${MORVANE_ASSET_DIR}/101.group;${MORVANE_ASSET_DIR}/101.icon;${CMAKE_BINARY_DIR}/morvane.manifest")
 target_sources(morvane PRIVATE ${CMAKE_BINARY_DIR}/morvane.rc)
 set_target_properties(morvane PROPERTIES WIN32_EXECUTABLE ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 

@@ -10,6 +10,7 @@
 #include <FL/Fl_Round_Button.H>
 #include <FL/fl_draw.H>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 
 #include "assets/asset_lookup.h"
 #include "platform/fltk/combo_selection.h"
+#include "platform/fltk/desktop_scale.h"
 #include "platform/platform.h"
 
 namespace {
@@ -54,17 +56,22 @@ class DialogWindow final : public Fl_Window {
   }
 };
 
-// The default push button wears a dark outline around its raised face.
+// The default push button wears a dark outline around its raised face, one
+// pixel wide at scale 1.
 class DefaultPushButton final : public Fl_Button {
  public:
-  using Fl_Button::Fl_Button;
+  DefaultPushButton(int x, int y, int w, int h, double scale)
+      : Fl_Button(x, y, w, h), outline_(std::max(1, scale_pixels(1, scale))) {}
 
  protected:
   void draw() override {
     Fl_Button::draw();
     fl_color(FL_FOREGROUND_COLOR);
-    fl_rect(x(), y(), w(), h());
+    for (int i = 0; i < outline_; ++i) fl_rect(x() + i, y() + i, w() - 2 * i, h() - 2 * i);
   }
+
+ private:
+  int outline_;
 };
 
 // A radio button drawn the way the dialog's classic look draws it: a 12-pixel
@@ -72,7 +79,9 @@ class DefaultPushButton final : public Fl_Button {
 // (FLTK's own round box is drawn too small and too faint at this font size.)
 class ClassicRadioButton final : public Fl_Round_Button {
  public:
-  using Fl_Round_Button::Fl_Round_Button;
+  // At a desktop scale every pixel of the disc is a block of that size.
+  ClassicRadioButton(int x, int y, int w, int h, double scale)
+      : Fl_Round_Button(x, y, w, h), scale_(scale) {}
 
  protected:
   void draw() override {
@@ -83,8 +92,11 @@ class ClassicRadioButton final : public Fl_Round_Button {
         ".oiwwwwwwio.", ".oiiwwwwiio.", "..ooiiiioo..", "....oooo....",
     };
     constexpr int size = 12;
-    const int left = x() + 1;
-    const int top = y() + (h() - size) / 2;
+    const int drawn = scale_pixels(size, scale_);
+    const int left = x() + scale_pixels(1, scale_);
+    const int top = y() + (h() - drawn) / 2;
+    // Pixel i of the disc covers [edge(i), edge(i + 1)).
+    const auto edge = [this](int i) { return scale_pixels(i, scale_); };
     for (int row = 0; row < size; ++row) {
       for (int col = 0; col < size; ++col) {
         const char c = disc[row][col];
@@ -99,13 +111,30 @@ class ClassicRadioButton final : public Fl_Round_Button {
                          !((row == 4 || row == 7) && (col == 4 || col == 7));
         if (dot) color = FL_BLACK;
         fl_color(color);
-        fl_point(left + col, top + row);
+        fl_rectf(left + edge(col), top + edge(row), edge(col + 1) - edge(col),
+                 edge(row + 1) - edge(row));
       }
     }
-    draw_label(x() + size + 5, y(), w() - size - 5, h());
+    const int label_left = drawn + scale_pixels(5, scale_);
+    draw_label(x() + label_left, y(), w() - label_left, h());
     if (Fl::focus() == this) draw_focus();
   }
+
+ private:
+  double scale_;
 };
+
+// FLTK's drop-down list keeps a 20-pixel button beside its field; at a
+// desktop scale the button grows with everything else.
+void scale_drop_down_button(Fl_Input_Choice* list, double scale) {
+  const int button = scale_pixels(20, scale);
+  const int dx = Fl::box_dx(list->box());
+  const int dy = Fl::box_dy(list->box());
+  const int inner_h = list->h() - Fl::box_dh(list->box());
+  list->input()->resize(list->x() + dx, list->y() + dy,
+                        list->w() - Fl::box_dw(list->box()) - button, inner_h);
+  list->menubutton()->resize(list->x() + list->w() - button - dx, list->y() + dy, button, inner_h);
+}
 
 // FLTK reads '&' in a label as a shortcut mark and '@' as a symbol: a device
 // name is shown as it is.
@@ -129,14 +158,23 @@ Fl_Align label_align(TextAlign align, bool centered_vertically) {
 }  // namespace
 
 SetupDialog::SetupDialog(const DialogTemplate& dialog, const IconRgba& icon,
-                         SetupDialogHandler handler, void* user, MessageBoxFn message_box)
-    : handler_(handler), user_(user), message_box_(message_box), icon_pixels_(icon) {
+                         SetupDialogHandler handler, void* user, MessageBoxFn message_box,
+                         double scale)
+    : handler_(handler),
+      user_(user),
+      message_box_(message_box),
+      scale_(std::clamp(scale, min_desktop_scale, max_desktop_scale)),
+      icon_pixels_(icon) {
   font_ = load_dialog_font(dialog.typeface.empty() ? "Arial" : dialog.typeface,
                            dialog.point_size != 0 ? dialog.point_size : 8);
   units_ = measure_dialog_units(font_);
-  plan_ = plan_dialog(dialog, units_, icon_pixels_.width, icon_pixels_.height);
+  plan_ = scale_plan(plan_dialog(dialog, units_, icon_pixels_.width, icon_pixels_.height), scale_);
+  text_size_ = scale_pixels(font_.pixel_size, scale_);
   icon_image_ = std::make_unique<Fl_RGB_Image>(icon_pixels_.rgba.data(), icon_pixels_.width,
                                                icon_pixels_.height, 4);
+  // Each icon pixel a block: the picture stays as sharp as at its own size.
+  shown_icon_.reset(icon_image_->copy(scale_pixels(icon_pixels_.width, scale_),
+                                      scale_pixels(icon_pixels_.height, scale_)));
   build(plan_);
   send(DialogMessage::init_dialog, 0);
 }
@@ -161,10 +199,10 @@ void SetupDialog::build(const DialogPlan& plan) {
         widget = new Fl_Button(r.x, r.y, r.w, r.h);
         break;
       case WidgetKind::default_push_button:
-        widget = new DefaultPushButton(r.x, r.y, r.w, r.h);
+        widget = new DefaultPushButton(r.x, r.y, r.w, r.h, scale_);
         break;
       case WidgetKind::radio_button: {
-        auto* radio = new ClassicRadioButton(r.x, r.y, r.w, r.h);
+        auto* radio = new ClassicRadioButton(r.x, r.y, r.w, r.h, scale_);
         radio->type(FL_RADIO_BUTTON);  // unchecks its sibling radio buttons
         widget = radio;
         break;
@@ -175,9 +213,10 @@ void SetupDialog::build(const DialogPlan& plan) {
       case WidgetKind::combo_box: {
         devices_ = new Fl_Input_Choice(r.x, r.y, r.w, r.h);
         devices_->textfont(font_.face);
-        devices_->textsize(font_.pixel_size);
+        devices_->textsize(text_size_);
         devices_->menubutton()->textfont(font_.face);
-        devices_->menubutton()->textsize(font_.pixel_size);
+        devices_->menubutton()->textsize(text_size_);
+        scale_drop_down_button(devices_, scale_);
         // Picking an entry shows its name as it is in the edit field.
         devices_->menubutton()->callback(on_device_picked, this);
         widget = devices_;
@@ -192,7 +231,7 @@ void SetupDialog::build(const DialogPlan& plan) {
       }
       case WidgetKind::icon: {
         auto* box = new Fl_Box(r.x, r.y, r.w, r.h);
-        box->image(icon_image_.get());
+        box->image(shown_icon_.get());
         widget = box;
         break;
       }
@@ -204,7 +243,7 @@ void SetupDialog::build(const DialogPlan& plan) {
         widget->copy_label(p.text.c_str());
       }
       widget->labelfont(font_.face);
-      widget->labelsize(font_.pixel_size);
+      widget->labelsize(text_size_);
       if (p.kind != WidgetKind::text_label && p.kind != WidgetKind::icon) {
         widget->callback(on_control, command);
       }
@@ -335,7 +374,8 @@ std::unique_ptr<SetupDialog> create_setup_dialog(const SetupDialogDesc& desc) {
   const auto dialog = read_dialog_template(bytes.data, bytes.size);
   const auto icon = load_icon_group(desc.icon_asset);
   if (!dialog || !icon) return nullptr;
-  return std::make_unique<SetupDialog>(*dialog, *icon, desc.handler, desc.user);
+  return std::make_unique<SetupDialog>(*dialog, *icon, desc.handler, desc.user, nullptr,
+                                       desktop_scale());
 }
 
 std::unique_ptr<SetupDialog> show_setup_dialog(const SetupDialogDesc& desc) {

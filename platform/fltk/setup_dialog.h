@@ -26,9 +26,11 @@ class SetupDialog final : public SetupDialogWindow {
 
   // Creates the window and its controls and handles the initialisation
   // message, so the device list is filled before the dialog is shown.
-  // message_box nullptr: platform_message_box owned by this dialog.
+  // message_box nullptr: platform_message_box owned by this dialog. `scale`:
+  // the desktop's (desktop_scale()); the template is laid out in its dialog
+  // units as at 1 and then drawn that much larger, text and icon included.
   SetupDialog(const DialogTemplate& dialog, const IconRgba& icon, SetupDialogHandler handler,
-              void* user, MessageBoxFn message_box = nullptr);
+              void* user, MessageBoxFn message_box = nullptr, double scale = 1.0);
   ~SetupDialog() override;
   SetupDialog(const SetupDialog&) = delete;
   SetupDialog& operator=(const SetupDialog&) = delete;
@@ -40,9 +42,14 @@ class SetupDialog final : public SetupDialogWindow {
 
   bool quit_posted() const { return quit_posted_; }
   Fl_Window& window() { return *window_; }
+  // The plan the window is built from: the template's layout at the scale.
   const DialogPlan& plan() const { return plan_; }
+  // The template's font and dialog units as at scale 1.
   DialogUnits units() const { return units_; }
   const DialogFont& font() const { return font_; }
+  double scale() const { return scale_; }
+  // The size the controls' text is drawn at: the font's, at the scale.
+  int text_size() const { return text_size_; }
   // The widget made for the template's control `index` (nullptr for a control
   // kind the dialog does not know).
   Fl_Widget* control(size_t index) const { return widgets_[index]; }
@@ -77,11 +84,14 @@ class SetupDialog final : public SetupDialogWindow {
   SetupDialogHandler handler_;
   void* user_;
   MessageBoxFn message_box_;
+  double scale_;
   DialogFont font_;
+  int text_size_ = 0;
   DialogUnits units_;
   DialogPlan plan_;
   IconRgba icon_pixels_;
-  std::unique_ptr<Fl_RGB_Image> icon_image_;
+  std::unique_ptr<Fl_RGB_Image> icon_image_;  // at its own size: the window's icon
+  std::unique_ptr<Fl_Image> shown_icon_;      // at the scale: the icon control's
   std::unique_ptr<Fl_Window> window_;
   std::vector<Fl_Widget*> widgets_;     // owned by window_
   std::vector<Command> commands_;       // one per control; widgets point into it
@@ -95,8 +105,9 @@ class SetupDialog final : public SetupDialogWindow {
 // The first image of an embedded icon group, decoded.
 std::optional<IconRgba> load_icon_group(int group_id);
 
-// The setup dialog from the desc's embedded template and icon, initialised but
-// not shown. Nothing when the embedded resources do not read back (a broken build).
+// The setup dialog from the desc's embedded template and icon at the desktop's
+// scale, initialised but not shown. Nothing when the embedded resources do not
+// read back (a broken build).
 std::unique_ptr<SetupDialog> create_setup_dialog(const SetupDialogDesc& desc);
 // Creates the dialog, centres it, gives it the icon and shows it.
 std::unique_ptr<SetupDialog> show_setup_dialog(const SetupDialogDesc& desc);

@@ -6,10 +6,13 @@ xdotool and checks what follows: the show in a 640 x 480 window that q ends
 with exit code 0, full screen at 640 x 480 on a screen that cannot change mode
 (the picture at the chosen size, 4:3, with black bars), Cancel and the close
 box ending with 0 and no show, a sound device that cannot open giving
-"snd err" while the dialog stays, and the shader warm-up helper that runs
-while the dialog is up: it fills the GL's shader cache, shows nothing, bears
-the program's name, and ends with the program or when the show opens, also
-when the program was started ignoring SIGTERM.
+"snd err" while the dialog stays, a machine without sound playing the show
+in silence from "No sound" with nothing written on the terminal, the dialog on
+a desktop at scale 2 (Xft.dpi 192, or GDK_SCALE=2) twice as large with every
+control at its template place, and the shader warm-up helper that runs while
+the dialog is up: it fills the GL's shader cache, shows nothing, bears the
+program's name, and ends with the program or when the show opens, also when
+the program was started ignoring SIGTERM.
 
 The control positions come from the program's own template reader, font and
 layout (morvane-dialog-plan prints them on the test's X server), so the test
@@ -55,6 +58,8 @@ def read_plan(tool, env):
             plan["caption"] = fields[1]
         elif fields[0] in ("size", "units"):
             plan[fields[0]] = (int(fields[1]), int(fields[2]))
+        elif fields[0] == "scale":
+            plan["scale"] = float(fields[1])
         elif fields[0] == "control":
             _index, ident, kind, x, y, w, h, text = fields[1:9]
             plan["controls"].append(dict(id=int(ident), kind=kind,
@@ -69,8 +74,10 @@ class XServer:
     def __init__(self):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
+            # -noreset: what a scenario sets on the root window (the desktop's
+            # resources) stays while no client is connected.
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp"],
+             "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -696,6 +703,76 @@ def shader_warm_up(session):
         stop(dialog.process)
 
 
+def desktop_at_scale_two(session):
+    print("a desktop at scale 2: Xft.dpi 192, or GDK_SCALE=2", flush=True)
+    plain = session.plan
+    check(plain.get("scale") == 1.0, f"the test's own X server is at scale 1 ({plain.get('scale')})")
+    ways = (("Xft.dpi 192", "Xft.antialias:\t1\nXft.dpi:\t192\n", {}),
+            ("GDK_SCALE=2", None, {"GDK_SCALE": "2"}))
+    for name, resources, env in ways:
+        if resources is not None:
+            session.run("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
+                        "RESOURCE_MANAGER", resources)
+        try:
+            twice = read_plan(session.args.dialog_plan, dict(session.env, **env))
+            check(twice["scale"] == 2.0, f"{name}: the program reads scale 2")
+            check(twice["size"] == (2 * plain["size"][0], 2 * plain["size"][1]),
+                  f"{name}: the layout is twice as large ({twice['size']})")
+            check(twice["units"] == plain["units"], f"{name}: in the template's own dialog units")
+            check(all(t["rect"] == tuple(2 * v for v in p["rect"])
+                      for t, p in zip(twice["controls"], plain["controls"])),
+                  f"{name}: every control at twice its place and size")
+            session.plan = twice
+            dialog = session.open_dialog(SDL_AUDIODRIVER="dummy", **env)
+            try:
+                _x, _y, w, h = dialog.geometry
+                check((w, h) == twice["size"], f"{name}: the window is {w} x {h}")
+                # open_dialog waited until every control shows at its place.
+                picture = session.shot(dialog.window, "dialog_scale_2" + ("_gdk" if env else ""))
+                ix, iy, iw, ih = dialog.rects[ICON]
+                blue = sum(1 for p in picture.pixels(w, (ix, iy, iw, ih)) if p == (0, 0, 128))
+                check(iw == 64 and blue >= 400, f"{name}: the icon at 64 x 64 ({blue} dark blue pixels)")
+                session.click(dialog.window, *dialog.centre_of(CANCEL))
+                code = wait_exit(session, dialog.process, 15, watch_title="MORVANE::ZELTAK")
+                check(code == 0, f"{name}: Cancel, clicked where the larger dialog draws it, ends with 0")
+            finally:
+                stop(dialog.process)
+        finally:
+            session.plan = plain
+            if resources is not None:
+                session.run("xprop", "-root", "-remove", "RESOURCE_MANAGER")
+
+
+def a_machine_without_sound(session):
+    print("a machine without sound: no sound server, no sound card", flush=True)
+    # No server answers at this address, and ALSA without a configuration has
+    # no card and no default device, as on a machine without sound hardware.
+    dialog = session.open_dialog(SDL_AUDIODRIVER="", PULSE_SERVER="unix:/nonexistent/pulse/native",
+                                 ALSA_CONFIG_PATH="/dev/null")
+    try:
+        # The list holds "No sound" alone, selected: MORVANE starts the show.
+        session.click(dialog.window, *dialog.centre_of(FULLSCREEN, dx=7))
+        session.click(dialog.window, *dialog.centre_of(OK))
+        show = session.wait_window("MORVANE::ZELTAK", timeout=30)
+        check(not session.find_windows("snd err"), 'no "snd err"')
+        # The opening scene fades in on the system clock.
+        deadline = time.monotonic() + 15
+        while True:
+            picture = session.shot(show, "no_sound_show")
+            pixels = list(picture.pixels(800, (0, 0, 800, 600)))[::7]
+            mean = sum(sum(p) for p in pixels) / (3 * len(pixels))
+            if mean > 25 and len(set(pixels)) > 200:
+                break
+            if time.monotonic() > deadline:
+                raise Failure(f"the silent show stays dark (mean {mean:.1f})")
+            time.sleep(0.3)
+        check(True, f"the show runs in silence (mean level {mean:.0f})")
+        # quiet: no line of the sound systems' probing reached the terminal.
+        quit_show(session, dialog, show, "q", at=(400, 300))
+    finally:
+        stop(dialog.process)
+
+
 def on_own_server(args, name, body):
     """The set-up and tear-down of every script here: an X server and a scratch
     folder of their own, body(session) in between, both gone afterwards (also
@@ -740,7 +817,8 @@ def run_scenarios(scenarios, name):
 
 def main():
     return run_scenarios((confirm_640_windowed, music_plays, full_screen_keeps_the_chosen_size, cancel,
-                          close_box, sound_device_fails, shader_warm_up),
+                          close_box, sound_device_fails, a_machine_without_sound, desktop_at_scale_two,
+                          shader_warm_up),
                          "e2e")
 
 

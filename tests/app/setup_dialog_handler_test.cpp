@@ -158,7 +158,7 @@ TEST_F(SetupDialogHandlerTest, FailedInitShowsTheMessageAndKeepsTheDialogForAnot
   EXPECT_EQ(
       dialog.messages,
       std::vector<std::string>{
-          "snd err: could not open the sound device \"broken\": the device is missing or in use"});
+          "snd err: could not open the sound device \"broken\":\nthe device is missing or in use"});
   EXPECT_FALSE(demo.run_requested);
   EXPECT_EQ(dialog.ended, 0);
   EXPECT_TRUE(dialog.quits.empty());
@@ -223,7 +223,7 @@ TEST_F(SetupDialogHandlerTest, NothingSelectedTriesTheDefaultDeviceAndNamesItOnF
   EXPECT_FALSE(send(DialogMessage::command, control_ok));
   EXPECT_EQ(fake.calls, (std::vector<std::string>{"init -1", "failure"}));
   EXPECT_EQ(dialog.messages,
-            std::vector<std::string>{"snd err: could not open the default sound device: no sound "
+            std::vector<std::string>{"snd err: could not open the default sound device:\nno sound "
                                      "output could be started on this machine"});
   EXPECT_FALSE(demo.run_requested);
 }
@@ -236,12 +236,12 @@ TEST(SoundFailureText, NamesTheDeviceAndTheReasonAndNoLibrary) {
   };
   const Row rows[] = {
       {"Speakers", "the device is missing or in use",
-       "could not open the sound device \"Speakers\": the device is missing or in use"},
+       "could not open the sound device \"Speakers\":\nthe device is missing or in use"},
       {nullptr, "no sound output could be started on this machine",
-       "could not open the default sound device: no sound output could be started on this "
+       "could not open the default sound device:\nno sound output could be started on this "
        "machine"},
       {"", "the device is missing or in use",
-       "could not open the sound device \"\": the device is missing or in use"},
+       "could not open the sound device \"\":\nthe device is missing or in use"},
       {"Speakers", "", "could not open the sound device \"Speakers\""},
       {"Speakers", nullptr, "could not open the sound device \"Speakers\""},
   };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "assets/asset_lookup.h"
 
 namespace {
@@ -136,6 +138,50 @@ TEST(CentreOnDesktop, IntegerDivisionTruncatingTowardZero) {
     EXPECT_EQ(centre_on_desktop(r.desktop_w, r.desktop_h, r.w, r.h), r.expected)
         << r.desktop_w << "x" << r.desktop_h << " " << r.w << "x" << r.h;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// At a desktop scale the plan keeps the template's layout, drawn larger:
+// every rectangle's edges and the window's size multiplied and rounded.
+TEST(ScalePlan, EveryEdgeTimesTheScaleRounded) {
+  const DialogPlan plan = plan_dialog(embedded_template(), {6, 13}, 32, 32);
+  for (double scale : {1.0, 2.0, 1.5, 1.25, 3.0}) {
+    SCOPED_TRACE(scale);
+    const DialogPlan scaled = scale_plan(plan, scale);
+    EXPECT_EQ(scaled.caption, plan.caption);
+    EXPECT_EQ(scaled.width, static_cast<int>(std::lround(plan.width * scale)));
+    EXPECT_EQ(scaled.height, static_cast<int>(std::lround(plan.height * scale)));
+    ASSERT_EQ(scaled.widgets.size(), plan.widgets.size());
+    for (size_t i = 0; i < plan.widgets.size(); ++i) {
+      const PixelRect& a = plan.widgets[i].rect;
+      const PixelRect& b = scaled.widgets[i].rect;
+      SCOPED_TRACE(i);
+      EXPECT_EQ(b.x, std::lround(a.x * scale));
+      EXPECT_EQ(b.y, std::lround(a.y * scale));
+      EXPECT_EQ(b.x + b.w, std::lround((a.x + a.w) * scale));
+      EXPECT_EQ(b.y + b.h, std::lround((a.y + a.h) * scale));
+      EXPECT_EQ(scaled.widgets[i].kind, plan.widgets[i].kind);
+      EXPECT_EQ(scaled.widgets[i].text, plan.widgets[i].text);
+    }
+  }
+}
+
+TEST(ScalePlan, AtTwoTheDialogIsTwiceAsLargeToThePixel) {
+  const DialogPlan plan = plan_dialog(embedded_template(), {6, 13}, 32, 32);
+  const DialogPlan twice = scale_plan(plan, 2.0);
+  EXPECT_EQ(twice.width, 520);
+  EXPECT_EQ(twice.height, 266);
+  for (size_t i = 0; i < plan.widgets.size(); ++i) {
+    const PixelRect& a = plan.widgets[i].rect;
+    EXPECT_EQ(twice.widgets[i].rect, (PixelRect{2 * a.x, 2 * a.y, 2 * a.w, 2 * a.h})) << i;
+    const PixelRect& l = plan.widgets[i].list_rect;
+    EXPECT_EQ(twice.widgets[i].list_rect, (PixelRect{2 * l.x, 2 * l.y, 2 * l.w, 2 * l.h})) << i;
+  }
+  // The OK button (115, 61 du; 51 x 14 du) at 2: 346, 198, 154 x 46.
+  EXPECT_EQ(twice.widgets[0].rect, (PixelRect{346, 198, 154, 46}));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ class SetupDialogWindowTest : public ::testing::Test {
   }
   void TearDown() override { rec = nullptr; }
 
-  std::unique_ptr<SetupDialog> make_dialog(std::vector<std::string> drivers) {
+  std::unique_ptr<SetupDialog> make_dialog(std::vector<std::string> drivers, double scale = 1.0) {
     recorder.music.drivers = std::move(drivers);
     const AssetBytes bytes = find_asset(asset_setup_dialog, AssetKind::dialog);
     const auto dialog = read_dialog_template(bytes.data, bytes.size);
@@ -58,7 +58,7 @@ class SetupDialogWindowTest : public ::testing::Test {
       ADD_FAILURE() << "embedded resources do not read back";
       return nullptr;
     }
-    return std::make_unique<SetupDialog>(*dialog, *icon, handle, &recorder, record_message);
+    return std::make_unique<SetupDialog>(*dialog, *icon, handle, &recorder, record_message, scale);
   }
 
   static Fl_Button* button(SetupDialog& d, int32_t id) {
@@ -142,12 +142,56 @@ TEST_F(SetupDialogWindowTest, EveryControlBecomesItsWidgetAtThePlannedPlace) {
   EXPECT_STREQ(d->control(7)->label(), "Sound Device");
 }
 
+// A desktop at scale 2 (Xft.dpi 192): the same layout in the template's
+// dialog units, every control twice as large at twice its place, its text
+// at twice the size.
+TEST_F(SetupDialogWindowTest, AtScaleTwoEveryControlIsTwiceAsLargeAtItsTemplatePlace) {
+  auto one = make_dialog({"dev"});
+  auto two = make_dialog({"dev"}, 2.0);
+  ASSERT_TRUE(one && two);
+  EXPECT_EQ(two->scale(), 2.0);
+  EXPECT_EQ(two->units().base_x, 6) << "the template's units are those of its font";
+  EXPECT_EQ(two->units().base_y, 13);
+  EXPECT_EQ(two->window().w(), 520);
+  EXPECT_EQ(two->window().h(), 266);
+  EXPECT_EQ(two->text_size(), 22);
+  ASSERT_EQ(two->window().children(), one->window().children());
+  for (int i = 0; i < one->window().children(); ++i) {
+    const Fl_Widget* a = one->window().child(i);
+    const Fl_Widget* b = two->window().child(i);
+    SCOPED_TRACE("control " + std::to_string(i + 1));
+    EXPECT_EQ((PixelRect{b->x(), b->y(), b->w(), b->h()}),
+              (PixelRect{2 * a->x(), 2 * a->y(), 2 * a->w(), 2 * a->h()}));
+    EXPECT_EQ((PixelRect{b->x(), b->y(), b->w(), b->h()}), two->plan().widgets[i].rect);
+    if (b->label() != nullptr && *b->label() != '\0') {
+      EXPECT_EQ(b->labelsize(), 22);
+    }
+  }
+  // The icon at twice its size, the window's own icon as it is.
+  const Fl_Widget* icon = two->control(8);
+  ASSERT_NE(icon->image(), nullptr);
+  EXPECT_EQ(icon->image()->w(), 64);
+  EXPECT_EQ(icon->image()->h(), 64);
+  // The list's field and its button fill the list at the scale.
+  Fl_Input_Choice* list = two->device_list();
+  EXPECT_EQ(list->textsize(), 22);
+  EXPECT_EQ(list->menubutton()->w(), 40);
+  EXPECT_EQ(list->input()->x() + list->input()->w(), list->menubutton()->x());
+  EXPECT_EQ(list->menubutton()->x() + list->menubutton()->w(),
+            list->x() + list->w() - Fl::box_dx(list->box()));
+  // The scale changes nothing the handler sees.
+  EXPECT_STREQ(list->value(), "dev");
+  EXPECT_EQ(button(*two, control_res_800x600)->value(), 1);
+}
+
 TEST_F(SetupDialogWindowTest, OpensWithTheDevicesAndTheDefaultChoices) {
   auto d = make_dialog({"Speakers", "Line/Out & More", "@Headset\\2"});
   ASSERT_TRUE(d);
   Fl_Input_Choice* list = d->device_list();
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->menubutton()->size() - 1, 3);  // the menu ends with a terminator
+  // The devices, then "No sound"; the menu ends with a terminator.
+  EXPECT_EQ(list->menubutton()->size() - 1, 4);
+  EXPECT_STREQ(list->menubutton()->menu()[3].label(), "No sound");
   EXPECT_STREQ(list->value(), "Speakers");
   EXPECT_EQ(d->selected_device(), 0);
   EXPECT_EQ(button(*d, control_res_800x600)->value(), 1);
@@ -188,7 +232,7 @@ TEST_F(SetupDialogWindowTest, ANameTypedThatIsNoEntryTriesTheDefaultDevice) {
   d->control_by_id(control_ok)->do_callback();
   EXPECT_EQ(recorder.music.init_calls, std::vector<int>{-1});
   EXPECT_EQ(recorder.messages,
-            std::vector<std::string>{"snd err | could not open the default sound device: no sound "
+            std::vector<std::string>{"snd err | could not open the default sound device:\nno sound "
                                      "output could be started on this machine"});
 }
 
@@ -236,7 +280,7 @@ TEST_F(SetupDialogWindowTest, AFailedInitShowsTheMessageAndKeepsTheDialogOpen) {
   settle();
   d->control_by_id(control_ok)->do_callback();
   EXPECT_EQ(recorder.messages,
-            std::vector<std::string>{"snd err | could not open the sound device \"broken\": the "
+            std::vector<std::string>{"snd err | could not open the sound device \"broken\":\nthe "
                                      "device is missing or in use"});
   EXPECT_TRUE(d->window().shown());
   EXPECT_FALSE(d->quit_posted());

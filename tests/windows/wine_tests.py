@@ -8,8 +8,13 @@ a temporary folder and checks, on the X display this test is given:
 - a frame of every scene drawn through WGL under wine looks like the Linux
   offscreen frame of the same show time;
 - with no sound device at all: the setup dialog "Morvane" with its nine
-  controls where the template puts them, MORVANE giving "snd err" /
-  "could not init fmod" while the dialog stays, Cancel ending with 0;
+  controls where the template puts them and "No sound" alone in the list; a
+  name typed into the list's field that is no entry makes MORVANE give
+  "snd err" naming the default device and the reason while the dialog stays,
+  Cancel ending with 0; "No sound" plays the show in silence, q ending with 0;
+- the screen at 192 dpi (LogPixels): the program is DPI-aware (its
+  manifest), so the dialog is twice as large with every control where the
+  template's dialog units put it, and Cancel still ends it;
 - with a private PulseAudio server (a null sink): 640 x 480 in a window, a
   window "MORVANE::ZELTAK" with a 640 x 480 client area whose picture changes,
   the sink's monitor recording the decoded music, q ending with 0;
@@ -184,6 +189,9 @@ def program_file():
           "carries the 744-byte icon image")
     check("ID: 0x00000e" in resources and "ID: 0x000065" in resources, "carries icon group 101")
     check("ID: 0x000010" in resources, "carries a version resource")
+    check("ID: 0x000018" in resources, "carries a manifest resource")
+    check(b"<dpiAware" in image_bytes(exe) and b"PerMonitorV2" in image_bytes(exe),
+          "its manifest declares the program aware of the screen's DPI")
     with open(exe, "rb") as f:
         image = f.read()
     version = project_version()
@@ -194,6 +202,11 @@ def program_file():
     check(os.path.isfile(zip_path), f"the zip {os.path.basename(zip_path)} was made")
     listing = run("unzip", "-Z1", zip_path) if shutil.which("unzip") else zip_names(zip_path)
     check(sorted(listing.split()) == ["morvane.exe", "readme.txt"], "the zip holds the program and the readme")
+
+
+def image_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def zip_names(path):
@@ -284,14 +297,15 @@ def template_controls(wine):
     return header, rows
 
 
-def look_at_the_dialog(wine, client, scratch):
+def look_at_the_dialog(wine, client, scratch, icon_size=32):
     (caption, du_w, du_h), template = template_controls(wine)
     check(caption == "Morvane", 'the template\'s caption is "Morvane"')
     controls = dialog_controls(wine)
     check(len(controls) == 9 and len(template) == 9, f"nine controls ({len(controls)})")
     check([c["id"] for c in controls] == [t["id"] for t in template], "the controls in template order")
     for c, t in zip(controls, template):
-        if c["class"] != "Static" or t["text"]:
+        # The list's field shows the selected device, not the template's text.
+        if c["class"] != "ComboBox" and (c["class"] != "Static" or t["text"]):
             check(c["text"] == t["text"], f'control {c["id"]} reads "{t["text"]}"')
     # The dialog manager converts dialog units with the font's base units; the
     # client area gives them: every control must sit where those units put it.
@@ -303,7 +317,8 @@ def look_at_the_dialog(wine, client, scratch):
         check(abs(x - at[0]) <= 2 and abs(y - at[1]) <= 2,
               f'control {c["id"]} "{t["text"]}" at {x},{y} px, template {t["x"]},{t["y"]} du -> {at}')
         if c["class"] == "Static" and (c["style"] & 0x1F) == 3:
-            check((cw, ch) == (32, 32), "the icon control shows the icon at its own size (32 x 32)")
+            check((cw, ch) == (icon_size, icon_size),
+                  f"the icon control shows the icon at the screen's icon size ({icon_size} x {icon_size})")
         elif c["class"] != "ComboBox":
             check(abs(cw - round(t["cx"] * sx)) <= 2 and abs(ch - round(t["cy"] * sy)) <= 2,
                   f'control {c["id"]} is {cw} x {ch} px as the template says')
@@ -326,15 +341,27 @@ def no_sound_device(wine, scratch):
     try:
         client = wine.wait_window("Morvane")
         check(client[:2] != (0, 0), f'the dialog "Morvane" is shown ({client[0]} x {client[1]} client area)')
+        DIALOG_AT_96_DPI[:] = client[:2]
         time.sleep(1.0)
         grab(wine.outer("Morvane")[1], os.path.join(scratch, "dialog_windows.png"))
         controls = look_at_the_dialog(wine, client, scratch)
-        check(controls[1007]["text"] == "" and controls[1007]["state"] == -1,
-              "with no device the list is empty and nothing is selected")
+        check(controls[1007]["text"] == "No sound" and controls[1007]["state"] == 0,
+              'with no device the list holds "No sound" alone, selected')
+        # A name typed into the field that is no entry: the default device is
+        # tried, and there is none.
+        click(*controls[1007]["centre"])
+        run("xdotool", "key", "End", "x")
+        time.sleep(0.3)
+        typed = {c["id"]: c for c in dialog_controls(wine)}[1007]
+        check(typed["text"] == "No soundx" and typed["state"] == -1,
+              f'a typed name selects no entry ("{typed["text"]}", {typed["state"]})')
         click(*controls[1]["centre"])
         box = wine.wait_window("snd err", timeout=20)
         texts = [f[1] for f in wine.probe_lines("text", "snd err") if f[0] == "text"]
-        check("could not init fmod" in texts, '"snd err" says "could not init fmod"')
+        # Two lines: the device, then the reason (the probe prints the first).
+        said = [t for t in texts if t == "could not open the default sound device:"]
+        check(len(said) == 1 and not any("fmod" in t for t in texts),
+              f'"snd err" names the device, the reason below it: {texts}')
         grab(wine.outer("snd err")[1], os.path.join(scratch, "snd_err.png"))
         ok = [f for f in wine.probe_lines("controls", "snd err") if f[0] == "control" and f[3] == "OK"]
         click(int(ok[0][9]), int(ok[0][10]))
@@ -347,6 +374,65 @@ def no_sound_device(wine, scratch):
         kill(process)
         log.close()
 
+
+def no_sound_show(wine, scratch):
+    log = open(os.path.join(scratch, "no_sound_show.log"), "w")
+    # No audio driver at all: "No sound" is the one entry and it is selected.
+    process = wine.start(os.path.join(WIN_BUILD, "morvane.exe"), log,
+                         WINEDLLOVERRIDES="mscoree,mshtml=;winepulse.drv,winealsa.drv,wineoss.drv=d")
+    try:
+        wine.wait_window("Morvane")
+        controls = {c["id"]: c for c in dialog_controls(wine)}
+        click(*controls[1002]["centre"])  # in a window
+        click(*controls[1]["centre"])
+        client = wine.wait_window("MORVANE::ZELTAK", timeout=60)
+        check(client[:2] == (800, 600), f"the show runs in silence in an 800 x 600 window ({client[:2]})")
+        check(wine.window("snd err") is None, 'no "snd err"')
+        time.sleep(3)
+        picture = grab(client, os.path.join(scratch, "no_sound_show.png"))
+        lit = sum(1 for i in range(0, len(picture), 3 * 7) if sum(picture[i:i + 3]) > 60)
+        check(lit > 100, f"the opening scene fades in on the system clock ({lit} lit samples)")
+        key_to("MORVANE::ZELTAK", "q")
+        check(wait_exit(process, 30) == 0, "q ends the silent show with exit code 0")
+    finally:
+        kill(process)
+        log.close()
+
+DIALOG_AT_96_DPI = []  # the dialog's client size at the prefix's own 96 dpi
+
+
+def set_dpi(wine, dpi):
+    run("wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+        "/d", str(dpi), "/f", env=wine.env, timeout=120)
+
+
+def dialog_at_192_dpi(wine, scratch):
+    # The screen at 192 dpi: the program declares itself DPI-aware, so the
+    # dialog manager lays the template out at 192 dpi, twice as large.
+    set_dpi(wine, 192)
+    log = open(os.path.join(scratch, "dpi192.log"), "w")
+    process = None
+    try:
+        process = wine.start(os.path.join(WIN_BUILD, "morvane.exe"), log,
+                             WINEDLLOVERRIDES="mscoree,mshtml=;winepulse.drv,winealsa.drv,wineoss.drv=d")
+        client = wine.wait_window("Morvane")
+        time.sleep(1.0)
+        grab(wine.outer("Morvane")[1], os.path.join(scratch, "dialog_windows_192dpi.png"))
+        if DIALOG_AT_96_DPI:
+            w96, h96 = DIALOG_AT_96_DPI
+            check(1.8 <= client[0] / w96 <= 2.2 and 1.8 <= client[1] / h96 <= 2.2,
+                  f"the dialog is twice as large: {client[0]} x {client[1]} at 192 dpi, {w96} x {h96} at 96")
+        else:
+            check(client[0] >= 2 * 240, f"the dialog is twice as large ({client[0]} x {client[1]})")
+        # Every control where the template's dialog units put it at this size.
+        controls = look_at_the_dialog(wine, client, scratch, icon_size=64)
+        click(*controls[2]["centre"])
+        check(wait_exit(process, 20) == 0, "Cancel, clicked where the larger dialog draws it, ends with 0")
+    finally:
+        if process is not None:
+            kill(process)
+        log.close()
+        set_dpi(wine, 96)
 
 # --- sound -----------------------------------------------------------------------------
 
@@ -550,6 +636,8 @@ def main():
         ("clock", lambda: clock_counts_milliseconds(wine)),
         ("frames of every scene", lambda: frames_match(wine, args.frame_reference, scratch)),
         ("no sound device", lambda: no_sound_device(wine, scratch)),
+        ("no sound device: the show in silence", lambda: no_sound_show(wine, scratch)),
+        ("the dialog at 192 dpi", lambda: dialog_at_192_dpi(wine, scratch)),
         ("windowed show with sound", lambda: windowed_show(wine, scratch, args.native_build, args.pcm_match)),
         ("full-screen show", lambda: full_screen_show(wine, scratch)),
     ]
