@@ -1,6 +1,6 @@
 #include "app/music.h"
 
-#include "platform/platform.h"
+#include "app/no_sound_music.h"
 #include "runtime/demo_state.h"
 #include "sound/sound.h"
 
@@ -12,15 +12,6 @@ constexpr int software_channels = 64;
 // From memory, play once; mono and 8-bit give way to the MP3's own layout.
 constexpr uint32_t stream_mode = sound_load_memory | sound_mono | sound_8bits | sound_loop_off;
 static_assert(stream_mode == 0x8029);
-
-// "No sound": nothing is opened; the music's position is the time since its
-// start on the system clock, so the show keeps its pace in silence.
-struct SilentMusic {
-  bool chosen = false;
-  bool started = false;
-  uint32_t start_ms = 0;
-};
-SilentMusic silent;
 
 SoundError init_error = SoundError::none;
 
@@ -39,12 +30,7 @@ int music_driver_count() { return sound_driver_count(); }
 const char* music_driver_name(int i) { return sound_driver_name(i); }
 
 bool music_init(int driver) {
-  silent = SilentMusic{};
   init_error = SoundError::none;
-  if (driver == music_no_sound) {
-    silent.chosen = true;
-    return true;
-  }
   sound_set_driver(driver);  // a listed index or -1, always accepted: result ignored
   if (sound_init(mixing_rate, software_channels, 0)) return true;
   init_error = sound_last_error();
@@ -67,7 +53,6 @@ const char* music_failure() {
 }
 
 void music_open() {
-  if (silent.chosen) return;
   demo.music_song = sound_song_load_memory(demo.music_data, demo.music_size);
   if (demo.music_song != nullptr)
     sound_song_set_sync_callback(demo.music_song, music_sync_callback);
@@ -76,52 +61,25 @@ void music_open() {
 }
 
 bool music_start() {
-  if (silent.chosen) {
-    silent.started = true;
-    silent.start_ms = platform_clock_ms();
-    return true;
-  }
   if (demo.music_song != nullptr) return sound_song_play(demo.music_song);
   if (demo.music_stream != nullptr)
     return sound_stream_play(sound_any_channel, demo.music_stream) != -1;
   return false;
 }
 
-uint32_t music_position() {
-  if (silent.chosen) {
-    if (!silent.started) return 0;
-    const uint32_t heard = platform_clock_ms() - silent.start_ms;
-    return heard > 0 ? heard : 1;
-  }
-  return sound_stream_position_ms(demo.music_stream);
-}
+uint32_t music_position() { return sound_stream_position_ms(demo.music_stream); }
 
-bool music_ended() {
-  // No music to hear: from its start the show keeps the system clock's time.
-  if (silent.chosen) return silent.started;
-  return sound_stream_ended(demo.music_stream);
-}
+bool music_ended() { return sound_stream_ended(demo.music_stream); }
 
-const char* music_lost() {
-  if (silent.chosen) return nullptr;
-  return sound_device_lost();
-}
+const char* music_lost() { return sound_device_lost(); }
 
 void music_silence() {
-  if (silent.chosen) {
-    silent.started = false;
-    return;
-  }
   // Only the stream: closing the device could wait on a frozen sound server.
   if (demo.music_stream != nullptr) sound_stream_close(demo.music_stream);
   demo.music_stream = nullptr;
 }
 
 void music_stop() {
-  if (silent.chosen) {
-    silent = SilentMusic{};
-    return;
-  }
   if (demo.music_song != nullptr) {
     sound_song_free(demo.music_song);
   } else if (demo.music_stream != nullptr) {
@@ -138,10 +96,9 @@ void music_sync_callback(SoundSong* song, uint8_t param) {
 }
 
 const MusicInterface& music_layer() {
-  static const MusicInterface layer{
-      music_version, music_configure, music_driver_count, music_driver_name,
-      music_init,    music_open,      music_start,        music_position,
-      music_ended,   music_lost,      music_silence,      music_stop,
-      music_failure};
-  return layer;
+  static const MusicInterface sound_library{
+      music_version, music_configure, music_driver_count, music_driver_name, music_init,
+      music_open,    music_start,     music_position,     music_ended,       music_lost,
+      music_silence, music_stop,      music_failure};
+  return with_no_sound(sound_library);
 }

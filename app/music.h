@@ -12,7 +12,7 @@ float music_version();                 // the sound library's version (3.33)
 void music_configure();                // buffer 200 ms, standard audio output
 int music_driver_count();              // sound devices of the configured output
 const char* music_driver_name(int i);  // 0 <= i < count (else null); owned by the library
-bool music_init(int driver);           // driver index, -1 for the default device, music_no_sound
+bool music_init(int driver);           // driver index, -1 for the default device
 void music_open();                     // fills demo.music_song and demo.music_stream
 bool music_start();                    // true when the music started
 uint32_t music_position();             // play position in ms, 0 until playback begun
@@ -23,5 +23,6 @@ void music_stop();                     // frees the song or stream, closes the l
 const char* music_failure();           // why the last music_init failed, in the viewer's words
 void music_sync_callback(SoundSong* song, uint8_t param);  // stores param in demo.sync_byte
 
-// The operations above as the one MusicInterface of the program.
+// The operations above as the one MusicInterface of the program, with the
+// device list's "No sound" (app/no_sound_music.h).
 const MusicInterface& music_layer();

@@ -70,12 +70,17 @@ void web_silence() { page_music_silence(); }
 
 void web_stop() { page_music_stop(); }
 
+// The page's init fails when the browser has no Web Audio, refuses the chosen
+// output, or keeps its audio from starting.
+const char* web_failure() { return "the browser did not start its sound output"; }
+
 }  // namespace
 
 const MusicInterface& web_audio_music() {
   static const MusicInterface layer{web_version,  web_configure, web_driver_count, web_driver_name,
                                     web_init,     web_open,      web_start,        web_position,
-                                    web_ended,    web_lost,      web_silence,      web_stop};
+                                    web_ended,    web_lost,      web_silence,      web_stop,
+                                    web_failure};
   return layer;
 }
 

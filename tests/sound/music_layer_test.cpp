@@ -109,29 +109,38 @@ TEST_F(MusicLayer, AFailedInitSaysWhyWithoutNamingALibrary) {
   EXPECT_STREQ(music_failure(), "");
 }
 
-// "No sound": no device at all, even with no audio system; the music is
-// silent and its position is the system clock's time since its start.
+// "No sound" in the program's music layer: no device at all, even with no
+// audio system; the music is silent, its position the system clock's time
+// since its start, and it counts as ended, so the show keeps that clock.
 TEST_F(MusicLayer, NoSoundPlaysInSilenceOnTheSystemClock) {
   use_sdl_driver("no-such-driver");
   const auto& mp3 = tone({44100, 2, 0.5, 440.0});
-  open_music(mp3, music_no_sound);
+  demo.music_data = mp3.data();
+  demo.music_size = static_cast<uint32_t>(mp3.size());
+  const MusicInterface& music = music_layer();
+  ASSERT_TRUE(music.init(music_no_sound));
+  music.open();
   EXPECT_EQ(demo.music_stream, nullptr);
   EXPECT_EQ(demo.music_song, nullptr);
-  EXPECT_EQ(music_position(), 0u) << "not started yet";
+  EXPECT_EQ(music.position(), 0u) << "not started yet";
+  EXPECT_FALSE(music.ended());
   ::testing::internal::CaptureStderr();
-  ASSERT_EQ(start_music_and_clock(music_layer(), platform_clock_ms, music_start_timeout_ms),
+  ASSERT_EQ(start_music_and_clock(music, platform_clock_ms, music_start_timeout_ms),
             MusicStart::playing);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   std::this_thread::sleep_for(milliseconds(250));
-  const uint32_t position = music_position();
+  const uint32_t position = music.position();
   const uint32_t clock = platform_clock_ms() - demo.start_time_ms;
   EXPECT_GE(position, 250u);
-  EXPECT_LE(position, clock + 1) << "the position follows the clock the show started on";
+  EXPECT_LE(position, clock + 1) << "the position is the clock the show started on";
   EXPECT_GE(position + 20, clock);
-  music_stop();
-  EXPECT_EQ(music_position(), 0u);
-  // The next init is a real one again.
-  EXPECT_FALSE(music_init(-1));
+  EXPECT_TRUE(music.ended()) << "nothing to follow: the show keeps the system clock";
+  EXPECT_EQ(music.lost(), nullptr);
+  music.stop();
+  EXPECT_EQ(music.position(), 0u);
+  // The next init is a real one again, and fails without an audio system.
+  EXPECT_FALSE(music.init(-1));
+  EXPECT_STREQ(music.failure(), "no sound output could be started on this machine");
 }
 
 // A machine with no sound card: SDL's ALSA driver lists nothing and cannot
