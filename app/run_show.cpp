@@ -41,5 +41,3 @@ void run_show(const MusicInterface& music) {
   platform_run_display(desc);
   running_music = nullptr;
 }
-
-void DemoState::demo_run() { run_show(music_layer()); }

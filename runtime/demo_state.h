@@ -26,10 +26,6 @@ struct DemoState {
   int32_t current_scene;           // scene now shown, -1 before the first frame
   bool scene_changed;              // raised by switch_scene, consumed by the scene's draw
 
-  // Opens the display, prepares the scenes, starts the music and runs the main
-  // loop. Returns only when the music failed to start. Defined by the program
-  // (app/), the one layer that knows the platform and the music.
-  void demo_run();
   void switch_scene(int32_t scene);
 };
 

@@ -3,12 +3,14 @@
 // the machine's standard audio output.
 //
 // Output and decoding are backends (sound/output.h, sound/decoder.h), chosen
-// per platform (sound/backends.h). On Linux the output is SDL2 audio: the
-// "drivers" of this library are the output devices that SDL lists for its audio
-// driver (the one named by SDL_AUDIODRIVER, or SDL's own choice), in SDL's
-// order. Streams are MPEG audio (MP3) decoded (on Linux by libmpg123) straight
-// from the caller's bytes, which are never copied and must stay valid until the
-// stream is closed.
+// per platform (sound/backends.h). On Linux the output is a sound server
+// through libpulse when one answers (PulseAudio, or PipeWire's PulseAudio
+// service), whose sinks are this library's "drivers"; otherwise, or when
+// SDL_AUDIODRIVER names one of SDL's audio drivers, SDL2 audio, whose drivers
+// are the devices SDL lists, in SDL's order. On Windows it is waveOut. Streams
+// are MPEG audio (MP3) decoded (on Linux by libmpg123, on Windows by the
+// system's codec) straight from the caller's bytes, which are never copied and
+// must stay valid until the stream is closed.
 //
 // Life of the library:
 //   configured  sound_set_buffer_size, sound_set_output, sound_driver_count,
@@ -18,10 +20,13 @@
 //   closed      sound_close released the device, every open stream and the
 //               output's audio system; the settings are kept and sound_init may
 //               follow
-// Every function is for one thread only (the program's main thread). The device
-// plays on the output's thread and each stream is decoded on a thread of its own;
-// neither ever calls back into the program, except a module song's sync
-// callback (and no module song can be loaded, see sound_song_load_memory).
+// Calls never overlap: one thread at a time calls the library (the program's
+// main thread; its quit path closes it from a thread of its own while the
+// main thread waits, so that a close that hangs cannot hold the display).
+// The device plays on the output's thread and each stream is decoded on a
+// thread of its own; neither ever calls back into the program, except a module
+// song's sync callback (and no module song can be loaded, see
+// sound_song_load_memory).
 //
 // Failures return false, null or -1; sound_last_error says why.
 #include <cstdint>
