@@ -257,6 +257,17 @@ def wait_exit(session, process, timeout, watch_title=None):
     return process.returncode
 
 
+def show_is_drawing(session, show, name, timeout=10):
+    """True when a later screenshot differs from the first: frames keep coming."""
+    first = session.shot(show, name + "_a").raw
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if session.shot(show, name + "_b").raw != first:
+            return True
+        time.sleep(0.1)
+    return False
+
+
 def quit_show(session, dialog, show, key, quiet=True, at=(50, 50)):
     """Presses a quit key over the show and checks the exit code 0 (and, when
     quiet, that the program wrote nothing on the way)."""

@@ -15,7 +15,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from end_to_end import (FULLSCREEN, OK, Failure, check, quit_show, run_scenarios,  # noqa: E402
-                        stop, wait_exit)
+                        show_is_drawing, stop, wait_exit)
 
 SHOW = "MORVANE::ZELTAK"
 
@@ -28,17 +28,6 @@ def start_show(session, windowed=True, **env):
     session.click(dialog.window, *dialog.centre_of(OK))
     show = session.wait_window(SHOW, timeout=30)
     return dialog, show
-
-
-def show_is_drawing(session, show, name, timeout=10):
-    """True when a later screenshot differs from the first: frames keep coming."""
-    first = session.shot(show, name + "_a").raw
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if session.shot(show, name + "_b").raw != first:
-            return True
-        time.sleep(0.1)
-    return False
 
 
 def no_display(session):

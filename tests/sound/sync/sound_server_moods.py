@@ -40,17 +40,6 @@ DIALOG_LIMIT_S = 4.5
 SND_ERR_LIMIT_S = 6.5
 
 
-def drawing(session, show, name, timeout=10):
-    """True when a later picture of the show differs from the first."""
-    first = session.shot(show, name + "_a").raw
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if session.shot(show, name + "_b").raw != first:
-            return True
-        time.sleep(0.1)
-    return False
-
-
 def own_lines(dialog):
     return [line for line in dialog.output().splitlines() if line.strip()]
 
@@ -94,7 +83,7 @@ def restarted_while_the_dialog_is_open(args, session, scratch):
         session.click(dialog.window, *dialog.centre_of(e2e.OK))
         show = session.wait_window(SHOW, timeout=30)
         e2e.check(not session.find_windows("snd err"), 'no "snd err"')
-        e2e.check(drawing(session, show, "restarted"), "the show runs")
+        e2e.check(e2e.show_is_drawing(session, show, "restarted"), "the show runs")
         sinks = subprocess.run(["pactl", "list", "short", "sink-inputs"], env=dict(os.environ, **server.client_env),
                                capture_output=True, text=True, timeout=10).stdout
         e2e.check(sinks.strip() != "", "the new server plays the music")
@@ -125,7 +114,7 @@ def frozen_under_the_open_dialog(args, session, scratch):
         server.process.send_signal(signal.SIGCONT)
         session.click(dialog.window, *dialog.centre_of(e2e.OK))
         show = session.wait_window(SHOW, timeout=30)
-        e2e.check(drawing(session, show, "thawed"), "once it answers again, the show starts")
+        e2e.check(e2e.show_is_drawing(session, show, "thawed"), "once it answers again, the show starts")
         e2e.quit_show(session, dialog, show, "q", at=(320, 240))
     finally:
         if dialog is not None:
@@ -163,7 +152,7 @@ def lost_mid_show(args, session, scratch, how, reason):
         lines = own_lines(dialog)
         wanted = f"morvane: the sound stopped ({reason}); the show goes on in silence"
         e2e.check(lines == [wanted], f"one line says why ({lines})")
-        e2e.check(drawing(session, show, how.replace(" ", "_")), "frames keep coming")
+        e2e.check(e2e.show_is_drawing(session, show, how.replace(" ", "_")), "frames keep coming")
         e2e.quit_show(session, dialog, show, "q", quiet=False, at=(320, 240))
         e2e.check(own_lines(dialog) == [wanted], "nothing more is said on the way out")
     finally:
