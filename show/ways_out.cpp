@@ -24,7 +24,9 @@ bool leaving_show() { return leaving; }
 
 void leave_show(const QuitSteps& steps, int exit_code, uint32_t grace_ms) {
   leaving = true;
-  static SoundClose close;
+  // Never destroyed: the exit below must not tear it down under a thread
+  // that is still on its way out of notify_all.
+  static SoundClose& close = *new SoundClose;
   void (*stop_sound)() = steps.stop_sound;
   std::thread([stop_sound] {
     stop_sound();
