@@ -9,21 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-native=build
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --native-build) native="$2"; shift 2 ;;
-    *) echo "usage: $0 [--native-build DIR]" >&2; exit 2 ;;
-  esac
-done
-
-bash scripts/install-deps.sh run windows
-# A fresh native build is only there for the assets: no tests, no benchmarks.
-if [ ! -f "$native/CMakeCache.txt" ]; then
-  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TESTS=OFF -DMORVANE_BENCH=OFF >/dev/null
-fi
-cmake --build "$native" -j2 --target generated_assets
-native_assets="$(cd "$native" && pwd)/assets"
+deps_share=windows
+. scripts/native_assets.sh "$@"
 
 # The toolchain is chosen once, when the build folder is made.
 toolchain=()
