@@ -24,6 +24,12 @@ bool leaving_show() { return leaving; }
 
 void leave_show(const QuitSteps& steps, int exit_code, uint32_t grace_ms) {
   leaving = true;
+  if (grace_ms == quit_in_line) {
+    steps.stop_sound();
+    steps.restore_display();
+    steps.release();
+    std::exit(exit_code);
+  }
   // Never destroyed: the exit below must not tear it down under a thread
   // that is still on its way out of notify_all.
   static SoundClose& close = *new SoundClose;

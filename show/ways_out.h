@@ -25,6 +25,10 @@ struct QuitSteps {
 // How long the sound device is given to close before the process ends
 // without waiting for it.
 constexpr uint32_t quit_grace_ms = 2000;
+// For a platform whose sound's close returns at once and which has no threads
+// to wait on (the page: Web Audio closes in the background): stop_sound runs
+// in line, on the calling thread.
+constexpr uint32_t quit_in_line = 0;
 
 // The quit path: stop_sound, waited for at most grace_ms; restore_display;
 // then release and std::exit(exit_code) (exit handlers run), or, when the

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "runtime/demo_state.h"
 #include "show/letterbox.h"
+#include "show/ways_out.h"
 
 namespace {
 
@@ -57,18 +58,30 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE open_context(const char* canvas) {
   return context;
 }
 
-// The quit path: stop the music, leave full screen, free the show's GL objects,
-// give the canvas back, and end this run of the program; the page shows the
-// dialog again (or, after a lost context, says so first).
-[[noreturn]] void quit(const DisplayDesc& desc, bool context_lost) {
-  desc.stop();
-  page_display_restore();
-  desc.release();
+bool context_was_lost = false;
+
+void stop_sound() { running->stop(); }
+
+void restore_display() { page_display_restore(); }
+
+// Gives the show's GL objects and the canvas back; after a lost context the
+// page is told, so that it says so before it shows the dialog again.
+void release_display() {
+  running->release();
   fgl_stop();
   page_display_close();
   running = nullptr;
-  if (context_lost) page_report_context_lost();
-  std::exit(0);
+  if (context_was_lost) page_report_context_lost();
+}
+
+// The quit path, the show's own (show/ways_out.h): stop the music, leave full
+// screen, free the GL objects and the canvas, and end this run of the program;
+// the page then shows the dialog again. Web Audio closes in the background, so
+// the sound's close runs in line.
+[[noreturn]] void quit(bool context_lost) {
+  context_was_lost = context_lost;
+  static const QuitSteps steps{stop_sound, restore_display, release_display};
+  leave_show(steps, 0, quit_in_line);
 }
 
 }  // namespace
@@ -97,10 +110,10 @@ void platform_run_display(const DisplayDesc& desc) {
   }
   for (;;) {
     const int wake = page_display_next_wake();
-    if (wake == wake_context_lost) quit(desc, true);
-    if (wake == wake_close) quit(desc, false);
+    if (wake == wake_context_lost) quit(true);
+    if (wake == wake_close) quit(false);
     for (int key; (key = page_display_next_key()) >= 0;) {
-      if (desc.is_quit_key(static_cast<unsigned char>(key))) quit(desc, false);
+      if (desc.is_quit_key(static_cast<unsigned char>(key))) quit(false);
     }
     if (wake == wake_frame) {
       const uint32_t now_ms = platform_clock_ms();

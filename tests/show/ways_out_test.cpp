@@ -24,6 +24,10 @@ void stop_never() {
   say("stop;");
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
+void stop_here() {
+  say(std::this_thread::get_id() == display_thread ? "stop on the display's thread;"
+                                                     : "stop elsewhere;");
+}
 void restore() {
   say(std::this_thread::get_id() == display_thread ? "restore on the display's thread;"
                                                      : "restore elsewhere;");
@@ -42,6 +46,7 @@ struct Case {
   void (*stop)();
   int code;
   const char* said;  // every step in order, and nothing else
+  uint32_t grace_ms = 300;
 };
 
 TEST(WaysOutDeathTest, EveryWayOutRestoresTheDisplayAndEndsWithItsCode) {
@@ -56,12 +61,17 @@ TEST(WaysOutDeathTest, EveryWayOutRestoresTheDisplayAndEndsWithItsCode) {
       {"a sound close that hangs", stop_never, 0, "^stop;restore on the display's thread;$"},
       {"a signal while the sound close hangs", stop_never, 130,
        "^stop;restore on the display's thread;$"},
+      // A platform without threads whose sound closes at once (the page): the
+      // same steps in the same order, all on the calling thread.
+      {"in line, as the page leaves", stop_here, 0,
+       "^stop on the display's thread;restore on the display's thread;release;exit handlers;$",
+       quit_in_line},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QuitSteps steps{c.stop, restore, release};
     const auto begun = std::chrono::steady_clock::now();
-    EXPECT_EXIT(leave(steps, c.code, 300), testing::ExitedWithCode(c.code), c.said);
+    EXPECT_EXIT(leave(steps, c.code, c.grace_ms), testing::ExitedWithCode(c.code), c.said);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     if (c.stop == stop_never) {
