@@ -67,6 +67,11 @@ ShowClockEvent show_clock_tick(ShowClock& clock, uint32_t now_ms, uint32_t posit
     clock.show_us = heard_us;  // behind: forward to the music
   } else if (drift_us > ms_to_us(show_clock_reanchor_ms)) {
     clock.show_us = std::max(clock.show_us, heard_us);  // ahead: wait for the music
+  } else if (dt_ms > tick_gap_ms) {
+    // No frame was shown in the gap (a page behind another tab, the program
+    // held up): the next frame is a jump whatever it shows, so it shows the
+    // music's time rather than slew the drift away over the frames after it.
+    clock.show_us = std::max(clock.show_us, heard_us);
   } else {
     clock.show_us = predicted_us - slew_correction(drift_us, dt_us);
   }

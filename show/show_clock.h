@@ -14,7 +14,10 @@
 //      * within show_clock_reanchor_ms either way, it is slewed away: the
 //        show's clock runs up to a tenth slower or faster, taking off the
 //        drift with a time constant of show_clock_slew_ms. No jump, and the
-//        small jitter of a coarse position reading averages out unseen.
+//        small jitter of a coarse position reading averages out unseen. After
+//        a gap between ticks (no frame shown for a while: a hidden page, the
+//        program held up) the next frame jumps anyway: it goes straight to
+//        the heard position (never back).
 //      * the picture behind by more (our program was held up while the music
 //        played on): the show's time jumps forward to the heard position.
 //      * the picture ahead by more (the music stands still, or it resumes

@@ -77,6 +77,13 @@ std::vector<Case> cases() {
   all.push_back({"the program held up 2 s while the music played on", 1000, true,
                  stopped_at(150, 2000), [](uint32_t t) { return Reading{t}; }, 6000, true, 0, 0,
                  0, {}, false});
+  // A page behind another tab for 2 s draws no frame while its music plays
+  // on, here 40 ms short of the system clock's 2 s: the first frame shown
+  // again is at the music, not slewed towards it over the frames after.
+  all.push_back({"no frame for 2 s while the music played on, 40 ms short", 1000, true,
+                 stopped_at(150, 2000),
+                 [](uint32_t t) { return Reading{t <= 150 * frame_ms ? t : t - 40}; }, 6000,
+                 false, 0, 150 * frame_ms + 2000, 1, {}, false});
   all.push_back({"an underrun: the music stands still 300 ms", 0, true, every_frame,
                  [](uint32_t t) {
                    if (t < 2000) return Reading{t};
