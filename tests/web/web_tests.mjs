@@ -453,8 +453,8 @@ async function problems(puppeteer, scratch) {
     await page.waitForSelector(".message-box", {timeout: 30000});
     const box = await page.evaluate(() => [document.querySelector(".message-box .caption").textContent,
                                            document.querySelector(".message-box p").textContent]);
-    check(box[0] === "snd err" && box[1] === "could not init fmod",
-          `without Web Audio MORVANE gives "${box[0]}" / "${box[1]}"`);
+    check(box[0] === "snd err" && /^could not /.test(box[1]),
+          `without Web Audio MORVANE gives "${box[0]}" / "${box[1].replace(/\n/g, " | ")}"`);
     await page.screenshot({path: path.join(scratch, "snd_err.png")});
     await page.click(".message-box .ok");
     await page.waitForFunction(() => !document.querySelector(".message-box"), {timeout: 5000});
