@@ -21,6 +21,7 @@
 #include "bench/alloc_counter.h"
 #include "platform/offscreen/offscreen_host.h"
 #include "runtime/demo_state.h"
+#include "show/frame.h"
 #include "show/letterbox.h"
 #include "show/scene_table.h"
 #include "show/timeline.h"
@@ -84,8 +85,13 @@ void* osmesa_lookup(const char* name) {
 }
 
 // The scene is switched to afresh, as when it comes back after another scene,
-// so every run starts from its activation and shows the same stretch.
-void restart_scene() { demo.switch_scene(-1); }
+// so every run starts from its activation and shows the same stretch: its
+// first frame, at `start`, runs the one step due then, 60 frames a second one
+// step each after it.
+void restart_scene(uint32_t start) {
+  demo.switch_scene(-1);
+  restart_steps_at(start);
+}
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -148,10 +154,11 @@ RunFigures measure(const Settings& s, int first_counted, BeginRun begin_run, Fra
 
 RunFigures measure_scene(int scene, const Settings& s) {
   const uint32_t start = hold_start(scene);
-  restart_scene();
+  restart_scene(start);
   for (int k = 0; k < s.warmup; ++k) render_at(frame_ms(start, k));
   // The activation frame sets state up; allocations count from the next one.
-  return measure(s, 1, restart_scene, [&](int k) { render_at(frame_ms(start, k)); });
+  return measure(s, 1, [start] { restart_scene(start); },
+                 [&](int k) { render_at(frame_ms(start, k)); });
 }
 
 // The floor under every scene: clear colour and depth, then wait for the GL.
@@ -187,7 +194,7 @@ int profile(const Settings& s) {
   }
   const int scene = s.profile_scene;
   const uint32_t start = hold_start(scene);
-  restart_scene();
+  restart_scene(start);
   for (int k = 0; k < s.warmup; ++k) render_at(frame_ms(start, k));
   perf_command(s.perf_control, "enable\n");
   for (int k = 0; k < s.profile_frames; ++k) {

@@ -23,10 +23,14 @@ void DemoState::switch_scene(int32_t scene) {
   current_scene = scene;
 }
 
+double time_angle_at(uint32_t elapsed_ms) {
+  return static_cast<double>(elapsed_ms) * 0.0015707963267948967;
+}
+
 void set_elapsed_ms(uint32_t elapsed_ms) {
   demo.elapsed_ms = elapsed_ms;
   // Recomputed from elapsed_ms every time, never accumulated.
-  demo.time_angle = static_cast<double>(elapsed_ms) * 0.0015707963267948967;
+  demo.time_angle = time_angle_at(elapsed_ms);
 }
 
 void update_clock(uint32_t timer_ms) { set_elapsed_ms(timer_ms - demo.start_time_ms); }

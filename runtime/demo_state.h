@@ -23,8 +23,8 @@ struct DemoState {
   std::atomic<uint8_t> sync_byte;  // stored by the sound library's sync callback thread
   uint32_t elapsed_ms;             // milliseconds since the clock start (wraps modulo 2^32)
   double time_angle;               // elapsed_ms * pi / 2000: one turn every 4 s
-  int32_t current_scene;           // scene now shown, -1 before the first frame
-  bool scene_changed;              // raised by switch_scene, consumed by the scene's draw
+  int32_t current_scene;           // scene now shown, -1 before the first step
+  bool scene_changed;              // raised by switch_scene, consumed by the scene's next draw
 
   void switch_scene(int32_t scene);
 };
@@ -36,3 +36,6 @@ extern DemoState demo;
 void update_clock(uint32_t timer_ms);
 // Sets elapsed_ms directly (offscreen rendering, capture) and recomputes time_angle.
 void set_elapsed_ms(uint32_t elapsed_ms);
+// time_angle at elapsed_ms: elapsed_ms * pi / 2000, the clock's angle at any
+// time (the scenes' steps run at times of their own, show/step_clock.h).
+double time_angle_at(uint32_t elapsed_ms);

@@ -38,11 +38,13 @@ void draw_fade_veil(float fade, GLfloat z);
 void draw_sprite(GLfloat half);
 
 // How every scene's frame opens: the identity modelview matrix, then
-// activate_on_switch. True on the frame of a switch.
+// activate_on_switch. True on the first frame drawn after a switch.
 bool begin_scene_frame(void (*activate)());
-// On the frame of a switch (demo.scene_changed), runs the scene's activation
-// and consumes the switch. True on that frame, so a scene with a clock of its
-// own can start it at this same moment.
+// On the first frame drawn after a switch (demo.scene_changed), runs the
+// scene's activation, its GL set-up, and consumes the switch; true on that
+// frame. What the scene carries from frame to frame (its own clock, particles,
+// creatures) is set afresh by its start, at the switch itself, whether or not
+// a frame is drawn then.
 bool activate_on_switch(void (*activate)());
 
 // Solid front faces only: back-face culling on, front polygons filled.

@@ -1,6 +1,6 @@
 // Scene 6: closing credits.
 //
-// The pages scroll from the activation frame at one unit per 512 ms and stop
+// The pages scroll from the switch to the scene at one unit per 512 ms and stop
 // for good at an offset of 65, with the second page's signature line resting
 // at the bottom of the view. Pages and rays are blended additively, so black
 // adds nothing; they send no normal and are lit with the one the last cube left.
@@ -49,8 +49,7 @@ void activate() {
                  .specular = {1.0f, 1.0f, 1.0f, 1.0f}},
       .light2 = nullptr,
   };
-  run_activation(activation);
-  fill_burst_rays();
+  run_activation(activation);  // the rays are drawn by closing_credits_start
 }
 
 // A half-size core with six quarter-size satellites on its axes, tumbling by
@@ -149,8 +148,13 @@ void closing_credits_init() {
   load_asset_texture(asset_credits_bottom, &credits_bottom_texture);
 }
 
+void closing_credits_start(uint32_t elapsed_ms) {
+  credits_start_ms = elapsed_ms;
+  fill_burst_rays();
+}
+
 void closing_credits_draw(float fade) {
-  if (begin_scene_frame(activate)) credits_start_ms = demo.elapsed_ms;
+  begin_scene_frame(activate);
   const double t = demo.time_angle;
   draw_front_faces_filled();
   glTranslatef(0.0f, 0.0f, -5.0f);  // for the rest of the frame

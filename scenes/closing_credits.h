@@ -7,6 +7,9 @@
 
 void closing_credits_init();            // start-up: called once by init_scenes
 void closing_credits_draw(float fade);  // one frame; fade 1 is black, 0 the picture
+// At each switch to the scene: the scroll starts at elapsed_ms and the rays
+// are drawn afresh from the shared generator (no GL).
+void closing_credits_start(uint32_t elapsed_ms);
 
 // One ray of the burst: a rotation, degrees about an axis left unnormalised.
 struct Ray {
@@ -22,8 +25,8 @@ struct RaySpin {
 };
 RaySpin closing_credits_ray_spin(double t);
 
-// For inspection (tests): the rays drawn at the last activation, the scroll
-// origin and the scroll offset of the last draw.
+// For inspection (tests): the rays drawn at the last switch to the scene, the
+// scroll origin and the scroll offset of the last draw.
 const Ray* closing_credits_rays();
 uint32_t closing_credits_start_ms();
 float closing_credits_scroll_offset();

@@ -1,9 +1,11 @@
 // Scene 3: cube creatures.
 //
-// All creature motion advances once per drawn frame: the bodies' turning, the
-// arms' lag (three update stages per ring, walked from the outer ring inwards)
-// and the decay of the swell are counted in frames. The backdrop and the small
-// creatures' paths round the centre follow time_angle.
+// All creature motion advances once per step, 1/60 s of the show's clock,
+// not once per drawn frame: the bodies' turning, the arms'
+// lag (three update stages per ring, walked from the outer ring inwards) and
+// the decay of the swell are counted in steps, each at its step's time_angle.
+// The backdrop and the small creatures' paths round the centre follow the
+// frame's time_angle.
 #include "scenes/cube_creatures.h"
 
 #include <GL/gl.h>
@@ -64,12 +66,8 @@ void reset_creatures() {
   creatures[0].size = 0.6f;
 }
 
+// The GL half of the activation; the creatures are reset by cube_creatures_start.
 void activate() {
-  reset_creatures();
-  swarm_offset[0] = 0.0f;
-  swarm_offset[1] = 0.0f;
-  swarm_offset[2] = -6.0f;
-
   static constexpr SceneActivation activation = {
       .clear_colour = {0.0f, 0.0f, 0.0f, 0.5f},
       .material_specular = {0.8f, 0.8f, 0.8f, 1.0f},
@@ -91,8 +89,8 @@ void copy3(float (&to)[3], const float (&from)[3]) {
 }
 
 // Each ring takes its input from the ring inside it three stages later. Walking
-// from the outer ring inwards means ring k - 1 still holds last frame's values
-// when ring k reads them: ring k shows the body's pose of 3 * (k + 1) frames ago.
+// from the outer ring inwards means ring k - 1 still holds last step's values
+// when ring k reads them: ring k shows the body's pose of 3 * (k + 1) steps ago.
 void advance_arm_delay(Creature& c) {
   const float body_angle[3] = {c.angle_x, c.angle_y, c.angle_z};
   for (int k = creature_arm_rings - 1; k >= 0; --k) {
@@ -209,6 +207,15 @@ void draw_backdrop(double t) {
 
 void cube_creatures_init() { load_asset_texture(asset_veins, &backdrop_texture); }
 
+void cube_creatures_start(uint32_t) {
+  reset_creatures();
+  swarm_offset[0] = 0.0f;
+  swarm_offset[1] = 0.0f;
+  swarm_offset[2] = -6.0f;
+}
+
+void cube_creatures_step(double time_angle) { update_creatures(time_angle); }
+
 void cube_creatures_draw(float fade) {
   begin_scene_frame(activate);
   const double t = demo.time_angle;
@@ -221,7 +228,6 @@ void cube_creatures_draw(float fade) {
   glPopMatrix();
 
   glTranslatef(swarm_offset[0], swarm_offset[1], swarm_offset[2]);  // for the rest of the frame
-  update_creatures(t);
 
   glColor3f(0.3f, 0.1f, 0.4f);
   draw_creature(creatures[0]);

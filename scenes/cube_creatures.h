@@ -1,15 +1,20 @@
 #pragma once
 // Scene 3: cube creatures. Thirteen creatures, each a body cube with six arms of
 // eight shrinking cubes, in front of a wobbling textured backdrop. Each ring of
-// arm cubes repeats the body's rotation a few frames late, so the arms trail
-// like tentacles; the music's sync value 'b' makes every creature swell.
+// arm cubes repeats the body's rotation a few steps (1/60 s each) late, so the
+// arms trail like tentacles; the music's sync value 'b' makes every creature swell.
 #include <cstdint>
 
 void cube_creatures_init();            // start-up: called once by init_scenes
 void cube_creatures_draw(float fade);  // one frame; fade 1 is black, 0 the picture
+// At each switch to the scene: every creature back to the rest pose (no GL).
+void cube_creatures_start(uint32_t elapsed_ms);
+// One step (1/60 s of the show's clock) of the creatures' motion at the step's
+// time_angle: arm lag, body turning, the swell on sync value 'b' and its decay.
+void cube_creatures_step(double time_angle);
 
 // One arm cube. `angle` and `pulse` are what it is drawn with; the two delay
-// stages hold the values it will take on the next two updates.
+// stages hold the values it will take on the next two steps.
 struct ArmSegment {
   float rest[3];   // centre in body units, before the body's size
   float angle[3];  // degrees about x, y, z
@@ -35,6 +40,6 @@ struct Creature {
 };
 
 // For inspection (tests): creature i (0 is the large central one) as the last
-// draw left it, and the number of creatures the update and draw walk.
+// step left it, and the number of creatures the step and draw walk.
 const Creature& cube_creatures_creature(int i);
 int cube_creatures_count();

@@ -1,10 +1,11 @@
 // Scene 4: walking figure.
 //
-// The stream of star sprites is a particle system that advances once per drawn
-// frame (not by the clock), so it runs faster at higher frame rates; the ring,
-// the walk and the sprite spin follow time_angle. Every particle is launched
-// again at each activation, with random velocities and random ages drawn from
-// the shared generator, so the stream is already full on the first frame.
+// The stream of star sprites is a particle system that advances once per step,
+// 1/60 s of the show's clock, not once per drawn frame, so it flies at the same
+// speed at any frame rate; the ring, the walk and the sprite spin follow the
+// frame's time_angle. Every particle is launched again at each switch to the
+// scene, with random velocities and random ages drawn from the shared
+// generator, so the stream is already full on the first frame.
 #include "scenes/walking_figure.h"
 
 #include <GL/gl.h>
@@ -35,7 +36,7 @@ void draw_star_velocity(StarParticle& p) {
   p.vz = static_cast<float>((demo_rand() % 5000) * velocity_unit + 0.02);
 }
 
-// A fresh particle at a random age: its place after 0..176 frames of flight.
+// A fresh particle at a random age: its place after 0..176 steps of flight.
 void init_star(StarParticle& p) {
   draw_star_velocity(p);
   p.x = static_cast<float>((demo_rand() % 177) * static_cast<double>(p.vx));
@@ -62,27 +63,14 @@ void activate() {
                  .specular = {1.0f, 1.0f, 1.0f, 1.0f}},
       .light2 = nullptr,
   };
-  run_activation(activation);
-
-  // Eight draws per particle, in this order: velocity, age, red, green.
-  for (int n = 0; n < star_particle_count; ++n) {
-    init_star(star_particles[n]);
-    star_colours[n][0] = static_cast<uint8_t>(demo_rand() % 224);
-    star_colours[n][1] = static_cast<uint8_t>(224 + demo_rand() % 32);
-    star_colours[n][2] = 63;
-    star_colours[n][3] = 127;
-  }
+  run_activation(activation);  // the particles are launched by walking_figure_start
 }
 
-// Advances every particle by one frame and draws it as a spinning sprite.
+// Every particle as a spinning sprite where the last step left it.
 void draw_star_stream(double t) {
   glPushMatrix();
   for (int n = 0; n < star_particle_count; ++n) {
-    StarParticle& p = star_particles[n];
-    p.x += p.vx;
-    p.y += p.vy;
-    p.z += p.vz;
-    if (p.z > relaunch_z) respawn_star(p);  // drawn at the emitter this frame
+    const StarParticle& p = star_particles[n];
     glPushMatrix();
     glTranslatef(p.x, p.y, p.z);
     const int spin = (n - 512) / 2;  // -256..255; 511..513 keep still
@@ -191,6 +179,26 @@ void draw_figure(float stride_angle) {
 }  // namespace
 
 void walking_figure_init() { load_asset_texture(asset_star_burst, &star_texture); }
+
+void walking_figure_start(uint32_t) {
+  // Eight draws per particle, in this order: velocity, age, red, green.
+  for (int n = 0; n < star_particle_count; ++n) {
+    init_star(star_particles[n]);
+    star_colours[n][0] = static_cast<uint8_t>(demo_rand() % 224);
+    star_colours[n][1] = static_cast<uint8_t>(224 + demo_rand() % 32);
+    star_colours[n][2] = 63;
+    star_colours[n][3] = 127;
+  }
+}
+
+void walking_figure_step(double) {
+  for (StarParticle& p : star_particles) {
+    p.x += p.vx;
+    p.y += p.vy;
+    p.z += p.vz;
+    if (p.z > relaunch_z) respawn_star(p);  // shown at the emitter after this step
+  }
+}
 
 void walking_figure_draw(float fade) {
   begin_scene_frame(activate);

@@ -6,8 +6,14 @@
 
 void walking_figure_init();            // start-up: called once by init_scenes
 void walking_figure_draw(float fade);  // one frame; fade 1 is black, 0 the picture
+// At each switch to the scene: every particle launched afresh at a random age
+// with a random colour, eight draws of the shared generator each (no GL).
+void walking_figure_start(uint32_t elapsed_ms);
+// One step (1/60 s of the show's clock): every particle flies by its velocity;
+// one past the viewer starts again at the emitter (three draws). No GL.
+void walking_figure_step(double time_angle);
 
-// One star sprite: position, then velocity in units per drawn frame.
+// One star sprite: position, then velocity in units per step.
 struct StarParticle {
   float x, y, z;
   float vx, vy, vz;
@@ -15,7 +21,7 @@ struct StarParticle {
 constexpr int star_particle_count = 1024;
 
 // For inspection (tests): the particle stream and its colours (RGBA bytes), as
-// the last draw left them, and how many ring slabs the last draw put down.
+// the last step left them, and how many ring slabs the last draw put down.
 const StarParticle* walking_figure_stars();
 const uint8_t (*walking_figure_star_colours())[4];
 int walking_figure_ring_slab_count();

@@ -29,7 +29,7 @@ constexpr uint32_t title_rows[wall_rows] = {
     0x00000000u,  // ................................
 };
 
-// elapsed_ms at activation: the origin of the wall's own 12 s cycle.
+// elapsed_ms of the switch to the scene: the origin of the wall's own 12 s cycle.
 uint32_t title_start_ms = 0;
 
 // Rebuilt every frame; glMap2f copies them, so they only need to outlive the call.
@@ -157,8 +157,10 @@ void draw_wall(double t, float w) {
 
 }  // namespace
 
+void waving_sheet_start(uint32_t elapsed_ms) { title_start_ms = elapsed_ms; }
+
 void waving_sheet_draw(float fade) {
-  if (begin_scene_frame(activate)) title_start_ms = demo.elapsed_ms;
+  begin_scene_frame(activate);
   const float w = scatter_phase_at((demo.elapsed_ms - title_start_ms) % 12000u);
   const double t = demo.time_angle;
   draw_sheet(t);

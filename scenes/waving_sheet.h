@@ -3,6 +3,8 @@
 #include <cstdint>
 
 void waving_sheet_draw(float fade);  // one frame; fade 1 is black, 0 the picture
+// At each switch to the scene: the wall's 12 s cycle starts at elapsed_ms.
+void waving_sheet_start(uint32_t elapsed_ms);
 
 // For inspection only: the title bitmap's row mask (bit i = column i, the
 // leftmost cube being column 0), rows 0..6 from the top; 0 outside that range.

@@ -1,6 +1,7 @@
 #pragma once
 // The one list of the show's scenes: which exist, what each is called, what it
-// prepares at start-up and when, and how it draws. The timeline, the frame's
+// prepares at start-up and when, how it draws and what it carries from frame
+// to frame. The timeline, the frame's
 // dispatch, the start-up order, the benchmark, the capture and the tests all
 // read it. Adding a scene is its number below and its row in scene_table;
 // every count and order is derived from the table.
@@ -39,6 +40,13 @@ struct SceneEntry {
   // Its place among the start-ups (0 runs first), no_start_up for none.
   int start_up_rank;
   void (*draw)(float fade);  // one frame; fade 1 is black, 0 the picture
+  // At each switch to the scene, before its first step: the state it carries
+  // from frame to frame set afresh, no GL (its GL set-up runs in its next
+  // draw). Given the switch's time. nullptr for a scene with none.
+  void (*start)(uint32_t elapsed_ms);
+  // One 1/60 s step of the motion it counts in steps (show/step_clock.h),
+  // given the step's time_angle; no GL. nullptr for a scene with none.
+  void (*step)(double time_angle);
 };
 
 // Entry n is scene n. The start-up ranks: the fractal morph comes first, as
@@ -46,14 +54,20 @@ struct SceneEntry {
 // texture; then the walking figure, the cube tunnel, the closing credits and
 // the cube creatures.
 inline constexpr SceneEntry scene_table[] = {
-    {scene_plasma_tunnel, "plasma_tunnel", nullptr, no_start_up, plasma_tunnel_draw},
-    {scene_cube_star, "cube_star", nullptr, no_start_up, cube_star_draw},
-    {scene_fractal_morph, "fractal_morph", fractal_morph_init, 0, fractal_morph_draw},
-    {scene_cube_creatures, "cube_creatures", cube_creatures_init, 4, cube_creatures_draw},
-    {scene_walking_figure, "walking_figure", walking_figure_init, 1, walking_figure_draw},
-    {scene_waving_sheet, "waving_sheet", nullptr, no_start_up, waving_sheet_draw},
-    {scene_closing_credits, "closing_credits", closing_credits_init, 3, closing_credits_draw},
-    {scene_cube_tunnel, "cube_tunnel", cube_tunnel_init, 2, cube_tunnel_draw},
+    {scene_plasma_tunnel, "plasma_tunnel", nullptr, no_start_up, plasma_tunnel_draw, nullptr,
+     nullptr},
+    {scene_cube_star, "cube_star", nullptr, no_start_up, cube_star_draw, nullptr, nullptr},
+    {scene_fractal_morph, "fractal_morph", fractal_morph_init, 0, fractal_morph_draw, nullptr,
+     nullptr},
+    {scene_cube_creatures, "cube_creatures", cube_creatures_init, 4, cube_creatures_draw,
+     cube_creatures_start, cube_creatures_step},
+    {scene_walking_figure, "walking_figure", walking_figure_init, 1, walking_figure_draw,
+     walking_figure_start, walking_figure_step},
+    {scene_waving_sheet, "waving_sheet", nullptr, no_start_up, waving_sheet_draw,
+     waving_sheet_start, nullptr},
+    {scene_closing_credits, "closing_credits", closing_credits_init, 3, closing_credits_draw,
+     closing_credits_start, nullptr},
+    {scene_cube_tunnel, "cube_tunnel", cube_tunnel_init, 2, cube_tunnel_draw, nullptr, nullptr},
 };
 constexpr int scene_count = static_cast<int>(std::size(scene_table));
 

@@ -55,6 +55,11 @@ void offscreen_render_at(uint32_t elapsed_ms) {
   glFinish();
 }
 
+void offscreen_advance_to(uint32_t elapsed_ms) {
+  set_elapsed_ms(elapsed_ms);
+  advance_show();
+}
+
 const uint8_t* offscreen_pixels() { return buffer.data(); }
 
 const uint8_t* offscreen_pixel(int x, int y) {

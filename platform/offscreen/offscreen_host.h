@@ -18,6 +18,9 @@ int offscreen_width();
 int offscreen_height();
 // Sets the clock to elapsed_ms and draws one frame into the buffer (finished).
 void offscreen_render_at(uint32_t elapsed_ms);
+// Sets the clock to elapsed_ms and carries the show to it as a frame there
+// would, without drawing: for the frames before a capture's range.
+void offscreen_advance_to(uint32_t elapsed_ms);
 // The frame buffer: width * height RGBA pixels, bottom row first.
 const uint8_t* offscreen_pixels();
 // RGBA of pixel (x, y), y counted from the bottom as in OpenGL.

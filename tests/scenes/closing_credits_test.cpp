@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "assets/asset_lookup.h"
+#include "show/step_clock.h"
 #include "tests/scenes/scene_probe.h"
 
 namespace {
@@ -29,14 +30,16 @@ const ScrollCase scroll_cases[] = {
     {600000, 65.0f},
 };
 
-TEST(ClosingCredits, ScrollRunsFromTheActivationFrameAndRestsAt65) {
+TEST(ClosingCredits, ScrollRunsFromTheSwitchAndRestsAt65) {
   ASSERT_TRUE(open_host());
-  // From the timeline's switch, and from a later activation: the scroll always
-  // counts from the frame that activated the scene.
-  for (uint32_t activation : {137000u, 151234u}) {
-    SCOPED_TRACE(activation);
-    render_activation_at(activation);
+  // From the timeline's switch, and from a later one: the scroll always counts
+  // from the switch, the step that switched, not the frame drawn after it.
+  for (uint32_t frame : {137000u, 151234u}) {
+    SCOPED_TRACE(frame);
+    render_activation_at(frame);
+    const uint32_t activation = step_time_ms(steps_due_by(frame) - 1);
     EXPECT_EQ(closing_credits_start_ms(), activation);
+    EXPECT_EQ(activation, frame == 137000u ? 137000u : 151233u);
     for (const ScrollCase& c : scroll_cases) {
       offscreen_render_at(activation + c.since_activation_ms);
       EXPECT_EQ(closing_credits_scroll_offset(), c.scroll_offset) << c.since_activation_ms;

@@ -1,4 +1,4 @@
-// Scene 3: the reset at activation, the frame-counted arm lag, the body's
+// Scene 3: the reset at activation, the step-counted arm lag, the body's
 // turning, the swell on sync value 98 and the swarm's placement on screen.
 #include "scenes/cube_creatures.h"
 
@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "show/step_clock.h"
 #include "tests/scenes/scene_probe.h"
 
 namespace {
@@ -16,8 +17,11 @@ struct BodyPose {
   float pulse;
 };
 
-// Frame f (1 = the activation frame) is drawn at this clock value.
-uint32_t frame_ms(uint32_t start, int f) { return start + 16u * static_cast<uint32_t>(f - 1); }
+// Frame f (1 = the activation frame, at step time `start`) of a 60 Hz
+// display, one step each, is drawn at this clock value.
+uint32_t frame_ms(uint32_t start, int f) {
+  return step_time_ms(steps_due_by(start) - 1 + static_cast<uint64_t>(f - 1));
+}
 
 TEST(CubeCreatures, ActivationResetsAllThirteenToTheRestPose) {
   ASSERT_TRUE(open_host());
@@ -55,7 +59,7 @@ TEST(CubeCreatures, ActivationResetsAllThirteenToTheRestPose) {
   EXPECT_NEAR(cube_creatures_creature(0).segments[42].scale, std::pow(0.8, 8), 1e-6);
 }
 
-TEST(CubeCreatures, BodiesTurnByTheirPerFrameIncrements) {
+TEST(CubeCreatures, BodiesTurnByTheirIncrementsOncePerStepAtTheStepsTime) {
   ASSERT_TRUE(open_host());
   render_activation_at(100000);
   const double t = demo.time_angle;
@@ -67,13 +71,22 @@ TEST(CubeCreatures, BodiesTurnByTheirPerFrameIncrements) {
   EXPECT_EQ(seventh.angle_x, static_cast<float>(1.5 * std::sin(1.1 * t + 0.7)));
   EXPECT_EQ(seventh.angle_y, static_cast<float>(1.2 * std::cos(0.5 * t + 2.423)));
   EXPECT_EQ(seventh.angle_z, static_cast<float>(0.9 * std::sin(0.7 * t + 0.56)));
-  // A second frame at the same clock adds the same increments again.
+  // More frames before the next step's time take no step: they add nothing.
   const float first_x = seventh.angle_x;
   offscreen_render_at(100000);
-  EXPECT_EQ(seventh.angle_x, static_cast<float>(first_x + 1.5 * std::sin(1.1 * t + 0.7)));
+  offscreen_render_at(100008);
+  EXPECT_EQ(seventh.angle_x, first_x);
+  // A frame three steps on takes the three, each with its own time's increment.
+  float expected_x = first_x;
+  for (uint32_t ms : {100016u, 100033u, 100050u}) {
+    ASSERT_EQ(steps_due_by(ms) - steps_due_by(ms - 1), 1u) << ms << " is a step's time";
+    expected_x = static_cast<float>(expected_x + 1.5 * std::sin(1.1 * time_angle_at(ms) + 0.7));
+  }
+  offscreen_render_at(100050);
+  EXPECT_EQ(seventh.angle_x, expected_x);
 }
 
-TEST(CubeCreatures, RingKShowsTheBodyPoseOfThreeTimesKPlusOneFramesBefore) {
+TEST(CubeCreatures, RingKShowsTheBodyPoseOfThreeTimesKPlusOneStepsBefore) {
   ASSERT_TRUE(open_host());
   constexpr int frames = 30;
   std::vector<BodyPose> poses[13];
@@ -110,23 +123,23 @@ TEST(CubeCreatures, OnlySyncValue98SwellsTheCreaturesAndIsCleared) {
   ASSERT_TRUE(open_host());
   render_activation_at(98000);
   demo.sync_byte = 97;
-  offscreen_render_at(98016);
+  offscreen_render_at(frame_ms(98000, 2));
   EXPECT_EQ(demo.sync_byte.load(), 97) << "other values are left alone";
   for (int i = 0; i < 13; ++i) EXPECT_EQ(cube_creatures_creature(i).pulse, 1.0f);
 
   demo.sync_byte = 98;
-  offscreen_render_at(98032);  // trigger frame
+  offscreen_render_at(frame_ms(98000, 3));  // trigger step
   EXPECT_EQ(demo.sync_byte.load(), 0) << "a 'b' is consumed";
   for (int i = 0; i < 13; ++i) {
     EXPECT_EQ(cube_creatures_creature(i).pulse, swollen) << "creature " << i;
     EXPECT_NEAR(swollen, 1.374f, 1e-6f);
     EXPECT_EQ(cube_creatures_creature(i).segments[0].pulse, 1.0f) << "the arms follow later";
   }
-  // The swell runs out along the arms: ring k swells 3 (k + 1) frames later,
-  // while the body's excess shrinks by 0.935 a frame.
+  // The swell runs out along the arms: ring k swells 3 (k + 1) steps later,
+  // while the body's excess shrinks by 0.935 a step.
   float body = swollen;
   for (int later = 1; later <= 24; ++later) {
-    offscreen_render_at(98032 + 16u * static_cast<uint32_t>(later));
+    offscreen_render_at(frame_ms(98000, 3 + later));
     body = static_cast<float>((body - 1.0) * 0.935 + 1.0);
     const Creature& c = cube_creatures_creature(5);
     EXPECT_EQ(c.pulse, body) << later;
@@ -146,7 +159,7 @@ TEST(CubeCreatures, SyncValueFromAnotherSceneWaitsForTheNextShowing) {
   ASSERT_TRUE(open_host());
   render_activation_at(112000);  // scene 0 is shown
   demo.sync_byte = 98;
-  offscreen_render_at(112016);
+  offscreen_render_at(frame_ms(112000, 2));
   EXPECT_EQ(demo.sync_byte.load(), 98) << "only scene 3 reads it";
   render_activation_at(115000);
   EXPECT_EQ(demo.sync_byte.load(), 0);

@@ -8,6 +8,7 @@
 #include "runtime/demo_state.h"
 #include "runtime/render_resources.h"
 #include "show/frame.h"
+#include "show/scene_table.h"
 
 namespace {
 
@@ -51,6 +52,9 @@ uint32_t generator_state_after_start_up() { return state_after_start_up; }
 void activate_scene(SceneDraw draw, uint32_t ms) {
   demo.current_scene = -1;
   demo.scene_changed = true;
+  for (const SceneEntry& scene : scene_table) {
+    if (scene.draw == draw && scene.start != nullptr) scene.start(ms);
+  }
   set_elapsed_ms(ms);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   draw(1.0f);
@@ -208,10 +212,9 @@ void fill_texture(GLuint texture, int width, int height, const uint8_t* rgb) {
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
 }
 
-double time_angle_at(uint32_t ms) { return static_cast<double>(ms) * 0.0015707963267948967; }
-
 void render_activation_at(uint32_t ms) {
   demo.current_scene = -1;
+  restart_steps_at(ms);
   offscreen_render_at(ms);
 }
 

@@ -28,11 +28,13 @@ bool open_host();
 // tests that ran before in this process drew from it since.
 uint32_t generator_state_after_start_up();
 
-// Runs the scene's activation on a frame of its own at `ms`, so that the next
-// frames are cleared with the scene's own clear colour. Also makes the timeline
-// path switch (and activate) again on its next frame.
+// Starts the scene at `ms` as a switch to it does (its start: its own clock,
+// its particles) and runs its activation on a frame of its own there, so that
+// the next frames are cleared with the scene's own clear colour. Also makes
+// the timeline path switch (and activate) again on its next frame.
 void activate_scene(SceneDraw draw, uint32_t ms);
-// One frame of the scene, already active, at `ms` with `fade`: clear, draw, finish.
+// One frame of the scene, already active, at `ms` with `fade`: clear, draw,
+// finish. No step runs: what the scene carries stays as it is.
 void draw_scene(SceneDraw draw, uint32_t ms, float fade);
 
 struct Rgb {
@@ -94,11 +96,10 @@ std::vector<uint8_t> bound_texture_rgb(int width, int height);
 // Replaces the whole of `texture` (width x height RGB) with `rgb`.
 void fill_texture(GLuint texture, int width, int height, const uint8_t* rgb);
 
-// time_angle of the clock at `ms`, as the runtime computes it.
-double time_angle_at(uint32_t ms);
-
 // One frame at `ms` through the show's own frame path, as though another scene
-// had been shown before it: the timeline switches and the scene activates.
+// had been shown before it: the step due at `ms` (the last one at or before
+// it) runs alone, after the timeline's switch to its scene and the scene's
+// start, and the frame's draw activates the scene.
 void render_activation_at(uint32_t ms);
 
 // Colour at a window point.

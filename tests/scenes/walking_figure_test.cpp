@@ -1,4 +1,4 @@
-// Scene 4: the star stream drawn from the shared generator, its frame-counted
+// Scene 4: the star stream drawn from the shared generator, its step-counted
 // flight and re-launch, the ring of 17 slabs and the figure's orbit.
 #include "scenes/walking_figure.h"
 
@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "show/step_clock.h"
 #include "tests/scenes/scene_probe.h"
 
 namespace {
@@ -65,13 +66,13 @@ void expect_stream_is(const ForetoldStream& expected) {
   EXPECT_EQ(demo_rand_state(), expected.rand.state) << "number of generator draws";
 }
 
-TEST(WalkingFigure, ActivationDrawsEightNumbersPerParticleThenEveryFrameFliesOnce) {
+TEST(WalkingFigure, ActivationDrawsEightNumbersPerParticleThenEveryStepFliesOnce) {
   ASSERT_TRUE(open_host());
   static ForetoldStream expected;
   expected.rand = RandCopy{};
   expected.relaunches = 0;
   expected.activate();
-  expected.advance();  // the activation frame flies them once too
+  expected.advance();  // the activation frame's step flies them once too
   render_activation_at(88000);
   expect_stream_is(expected);
   const uint8_t(*colours)[4] = walking_figure_star_colours();
@@ -81,12 +82,22 @@ TEST(WalkingFigure, ActivationDrawsEightNumbersPerParticleThenEveryFrameFliesOnc
   // Random ages: some particles start beyond 15 and go back to the emitter at once.
   EXPECT_GT(expected.relaunches, 0);
 
-  // Frames, not milliseconds: the same clock value twice still flies twice.
-  for (int frame = 0; frame < 40; ++frame) {
-    offscreen_render_at(88000 + (frame / 2) * 16);
+  // Steps, not frames: 120 frames a second fly once every second frame, 30
+  // twice a frame, and a frame at the same clock again not at all.
+  const uint64_t first_step = steps_due_by(88000);
+  for (uint64_t n = 1; n <= 40; ++n) {
+    offscreen_render_at(88000 + static_cast<uint32_t>(n * 1000 / 120));
+    if (n % 2 == 0) expected.advance();
+  }
+  expect_stream_is(expected);
+  for (uint64_t n = 1; n <= 10; ++n) {
+    offscreen_render_at(88000 + static_cast<uint32_t>((20 + 2 * n) * 1000 / 60));
+    offscreen_render_at(88000 + static_cast<uint32_t>((20 + 2 * n) * 1000 / 60));
+    expected.advance();
     expected.advance();
   }
   expect_stream_is(expected);
+  EXPECT_EQ(steps_due_by(demo.elapsed_ms) - first_step, 40u);
   EXPECT_GT(expected.relaunches, 100);
 }
 
@@ -96,10 +107,10 @@ TEST(WalkingFigure, ParticlesRelaunchOnlyBeyondFifteen) {
   static StarParticle before[star_particle_count];
   int relaunched = 0;
   int near_edge_kept = 0;
-  for (int frame = 0; frame < 60; ++frame) {
+  for (uint64_t step = 1; step <= 60; ++step) {
     std::copy(walking_figure_stars(), walking_figure_stars() + star_particle_count, before);
     const uint32_t state_before = demo_rand_state();
-    offscreen_render_at(126000 + 16 * frame);
+    offscreen_render_at(step_time_ms(steps_due_by(126000) - 1 + step));
     const StarParticle* after = walking_figure_stars();
     RandCopy rand{state_before};
     for (int n = 0; n < star_particle_count; ++n) {

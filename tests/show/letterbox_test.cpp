@@ -12,6 +12,7 @@
 
 #include "platform/offscreen/offscreen_host.h"
 #include "runtime/demo_state.h"
+#include "show/frame.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ const uint32_t clock_only_moments[] = {6000, 13900, 20000, 30000, 49750, 55000, 
 std::vector<std::vector<uint8_t>> render_moments(bool through_letterbox) {
   std::vector<std::vector<uint8_t>> frames;
   demo.current_scene = -1;
+  restart_steps_at(clock_only_moments[0]);  // the switch (and scene 5's own clock) at the first
   offscreen_render_at(clock_only_moments[0]);
   for (uint32_t ms : clock_only_moments) {
     if (through_letterbox) letterbox_begin_frame();

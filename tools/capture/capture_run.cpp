@@ -104,14 +104,22 @@ auto music_fill(MusicStream& music) {
   };
 }
 
-// Frames [0, end) are drawn, as the demo draws them; `emit` gets frames from
-// `first` on. Returns false when interrupted or when `emit` fails.
+// Frames [0, end) in order, as the demo shows them; `emit` gets frames from
+// `first` on. The frames before `first` carry the show (its steps, switches
+// and shared generator) up to it without being drawn, all but the last: that
+// one is drawn and not written, so that the first written frame starts from
+// the GL state it leaves, as in a whole capture. Returns false when
+// interrupted or when `emit` fails.
 template <typename Emit>
 bool render_frames(uint64_t first, uint64_t end, uint32_t fps, ProgressBar& progress, Emit emit) {
   for (uint64_t n = 0; n < end; ++n) {
     if (stop_signal != 0) return false;
-    offscreen_render_at(frame_time_ms(n, fps));
-    if (n >= first && !emit(n - first)) return false;
+    if (n + 1 < first) {
+      offscreen_advance_to(frame_time_ms(n, fps));
+    } else {
+      offscreen_render_at(frame_time_ms(n, fps));
+      if (n >= first && !emit(n - first)) return false;
+    }
     progress.update(n + 1);
   }
   return true;
@@ -142,11 +150,11 @@ int capture_single_frame(const CaptureOptions& options) {
     return 1;
   }
   if (!open_renderer(options)) return 1;
-  // Every frame before T at the capture rate, then T itself: T's picture then
-  // has the same history as in a capture at this rate.
+  // Every frame before T at the capture rate (carried, not drawn), then T
+  // itself: T's picture then has the same history as in a capture at this rate.
   const uint64_t before = first_frame_at_or_after(options.frame_ms, options.fps);
   ProgressBar progress(before + 1, before + 1, options.quiet);
-  if (!render_frames(0, before, options.fps, progress, [](uint64_t) { return true; })) {
+  if (!render_frames(before, before, options.fps, progress, [](uint64_t) { return true; })) {
     return stopped(left_as_it_was(options.output, output), options.quiet);
   }
   offscreen_render_at(options.frame_ms);
