@@ -148,8 +148,8 @@ try {
                    renderer: perFrame(cpu.renderer), gpu: perFrame(cpu["gpu-process"])});
     process.stderr.write(`web_bench: ${name} done\n`);
   };
-  const restartScene = () => page.evaluate(() => window.morvanePage.module._web_test_restart_scene());
   for (const {name, start} of holds) {
+    const restartScene = () => page.evaluate((ms) => window.morvanePage.module._web_test_restart_scene(ms), start);
     await restartScene();
     await draw(start, 0, warmup);
     await measure(name, restartScene, () => draw(start, 0, frames));

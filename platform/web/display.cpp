@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "runtime/demo_state.h"
+#include "show/frame.h"
 #include "show/letterbox.h"
 #include "show/ways_out.h"
 
@@ -159,7 +160,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_test_render_at(uint32_t elapsed_ms) {
   return 1;
 }
 
-// For the benchmark: the next frame switches to its scene afresh, as when the
-// scene comes back after another, so that every run starts from the scene's
-// activation (bench/scene_bench.cpp does the same natively).
-extern "C" EMSCRIPTEN_KEEPALIVE void web_test_restart_scene() { demo.switch_scene(-1); }
+// For the benchmark: the next frame, at `start_ms`, switches to its scene
+// afresh, as when the scene comes back after another, and runs the one step
+// due then, so that every run starts from the scene's activation
+// (bench/scene_bench.cpp does the same natively).
+extern "C" EMSCRIPTEN_KEEPALIVE void web_test_restart_scene(uint32_t start_ms) {
+  demo.switch_scene(-1);
+  restart_steps_at(start_ms);
+}
