@@ -45,7 +45,8 @@ def decode(path, pcm_offset):
 
 def default_timeline():
     here = os.path.dirname(os.path.abspath(__file__))
-    for rel in ("../../show/timeline.cpp", "../../runtime/timeline.cpp"):
+    # The table of rows lives in the timeline's header; older trees kept it in a source file.
+    for rel in ("../../show/timeline.h", "../../show/timeline.cpp", "../../runtime/timeline.cpp"):
         p = os.path.normpath(os.path.join(here, rel))
         if os.path.exists(p):
             return p
@@ -54,13 +55,16 @@ def default_timeline():
 
 def read_cuts(path):
     """(start_s, scene) of every scene change: the first row of each run of rows of one scene."""
-    text = open(path, encoding="utf-8").read()
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
     body = text[text.index("timeline"):]
     rows = re.findall(r"\{\s*(\d+)\s*,\s*([\w:]+)\s*,\s*([\w:]+)\s*\}", body)
     cuts = []
     for start_ms, scene, _phase in rows:
         if not cuts or cuts[-1][1] != scene:
             cuts.append((int(start_ms) / 1000.0, scene.split("::")[-1]))
+    if not cuts:
+        raise SystemExit(f"analyse_track: no timeline rows in {path}; pass --timeline")
     return cuts
 
 
