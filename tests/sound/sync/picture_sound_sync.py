@@ -368,7 +368,7 @@ def offset_over(frames, reference, heard, timing, shift, what):
     return offsets[len(offsets) // 2]
 
 
-STALL_AT_S = 3.0     # show time when the program is stopped
+STALL_AT_S = 5.0     # when the program is stopped: once the clock has settled on the heard music
 STALL_FOR_S = 2.0    # how long it stays stopped
 SETTLE_S = 3.0       # after SIGCONT, before the offset is measured again
 MEASURE_S = 2.0      # how long it is measured on each side
