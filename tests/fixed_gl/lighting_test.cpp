@@ -197,8 +197,8 @@ LightingCase show_like(std::string name) {
   const float colour[4] = {0.3f, 0.1f, 0.4f, 1.0f};
   std::copy(colour, colour + 4, c.colour);
   c.colour_material = true;
-  const float spec[4] = {0.8f, 0.8f, 0.8f, 1};
-  std::copy(spec, spec + 4, c.material_specular);
+  const float highlight_colour[4] = {0.8f, 0.8f, 0.8f, 1};
+  std::copy(highlight_colour, highlight_colour + 4, c.material_specular);
   c.shininess = 50;
   return c;
 }
