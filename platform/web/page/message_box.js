@@ -9,17 +9,7 @@ function showMessageBox(text, caption) {
     box.className = "window message-box";
     box.setAttribute("role", "alertdialog");
     box.setAttribute("aria-label", caption);
-    const title = document.createElement("div");
-    title.className = "titlebar";
-    const captionText = document.createElement("span");
-    captionText.className = "caption";
-    captionText.textContent = caption;
-    const close = document.createElement("button");
-    close.type = "button";
-    close.className = "close-box";
-    close.setAttribute("aria-label", "Close");
-    close.textContent = "\u00d7";
-    title.append(captionText, close);
+    const {title, close} = makeTitleBar(caption);
     const body = document.createElement("div");
     body.className = "message-body";
     const message = document.createElement("p");
