@@ -10,7 +10,13 @@
 namespace {
 
 // The vertex stage: OpenGL 1.1's lighting equation for one-sided lighting
-// with the viewer at infinity, per vertex, in eye space.
+// with the viewer at infinity, per vertex, in eye space. The parts of a
+// light's term that the current lights cannot use are left out by the key
+// (a directional light's branch when every light is positional, attenuation
+// when every factor is (1, 0, 0), the spot when no light is one): on a
+// rasteriser without a GPU the vertex stage runs on the CPU, and what it
+// leaves out it does not compute. Each light's term is written out once per
+// light with constant indices, not looped over.
 const char vertex_body[] = R"(
 attribute vec3 a_eye;
 attribute vec3 a_normal;
@@ -36,6 +42,50 @@ uniform vec4 u_light_specular[LIGHTS];
 uniform vec3 u_light_attenuation[LIGHTS];
 uniform vec4 u_light_spot[LIGHTS];  // unit direction, cosine of the cut-off (-1: no spot)
 uniform float u_light_spot_exponent[LIGHTS];
+
+// One light's ambient and diffuse part added to `colour`, its highlight to
+// `highlight`.
+void add_light(vec4 p, vec3 k, vec4 spot, float spot_exponent, vec3 light_ambient,
+               vec3 light_diffuse, vec3 light_specular, vec3 n, vec3 ambient, vec3 diffuse,
+               vec3 specular, inout vec3 colour, inout vec3 highlight) {
+  vec3 vp;
+  float attenuation = 1.0;
+#if defined(POSITIONAL) && defined(DIRECTIONAL)
+  if (p.w != 0.0) {
+#endif
+#ifdef POSITIONAL
+    vec3 to_light = p.xyz / p.w - a_eye;
+    float distance = length(to_light);
+    vp = to_light / distance;
+#ifdef ATTENUATION
+    attenuation = 1.0 / (k.x + k.y * distance + k.z * distance * distance);
+#endif
+#ifdef SPOT
+    if (spot.w > -1.0) {
+      float along = dot(-vp, spot.xyz);
+      attenuation *= along >= spot.w ? pow(max(along, 0.0), spot_exponent) : 0.0;
+    }
+#endif
+#endif
+#if defined(POSITIONAL) && defined(DIRECTIONAL)
+  } else {
+#endif
+#ifdef DIRECTIONAL
+    vp = normalize(p.xyz);
+#endif
+#if defined(POSITIONAL) && defined(DIRECTIONAL)
+  }
+#endif
+  vec3 halfway = normalize(vp + vec3(0.0, 0.0, 1.0));
+  float n_dot_vp = dot(n, vp);
+  float n_dot_h = dot(n, halfway);
+  float lit = max(n_dot_vp, 0.0);
+  float shine = n_dot_vp > 0.0 ? pow(max(n_dot_h, 0.0), clamp(u_shininess, -128.0, 128.0)) : 0.0;
+  colour += attenuation * (light_ambient * ambient + lit * (light_diffuse * diffuse));
+  highlight += attenuation * shine * (light_specular * specular);
+}
+
+#define ADD_LIGHT(i) add_light(u_light_position[i], u_light_attenuation[i], u_light_spot[i], u_light_spot_exponent[i], u_light_ambient[i].rgb, u_light_diffuse[i].rgb, u_light_specular[i].rgb, n, ambient.rgb, diffuse.rgb, specular.rgb, colour, highlight)
 #endif
 #endif
 void main() {
@@ -72,33 +122,28 @@ void main() {
   vec3 colour = emission.rgb + u_scene_ambient.rgb * ambient.rgb;
   vec3 highlight = vec3(0.0);
 #if LIGHTS > 0
-  for (int i = 0; i < LIGHTS; ++i) {
-    vec4 p = u_light_position[i];
-    vec3 vp;
-    float attenuation = 1.0;
-    if (p.w != 0.0) {
-      vec3 to_light = p.xyz / p.w - a_eye;
-      float distance = length(to_light);
-      vp = to_light / distance;
-      vec3 k = u_light_attenuation[i];
-      attenuation = 1.0 / (k.x + k.y * distance + k.z * distance * distance);
-      vec4 spot = u_light_spot[i];
-      if (spot.w > -1.0) {
-        float along = dot(-vp, spot.xyz);
-        attenuation *= along >= spot.w ? pow(max(along, 0.0), u_light_spot_exponent[i]) : 0.0;
-      }
-    } else {
-      vp = normalize(p.xyz);
-    }
-    vec3 halfway = normalize(vp + vec3(0.0, 0.0, 1.0));
-    float n_dot_vp = dot(n, vp);
-    float n_dot_h = dot(n, halfway);
-    float lit = max(n_dot_vp, 0.0);
-    float shine = n_dot_vp > 0.0 ? pow(max(n_dot_h, 0.0), clamp(u_shininess, -128.0, 128.0)) : 0.0;
-    colour += attenuation * (u_light_ambient[i].rgb * ambient.rgb +
-                             lit * (u_light_diffuse[i].rgb * diffuse.rgb));
-    highlight += attenuation * shine * (u_light_specular[i].rgb * specular.rgb);
-  }
+  ADD_LIGHT(0);
+#endif
+#if LIGHTS > 1
+  ADD_LIGHT(1);
+#endif
+#if LIGHTS > 2
+  ADD_LIGHT(2);
+#endif
+#if LIGHTS > 3
+  ADD_LIGHT(3);
+#endif
+#if LIGHTS > 4
+  ADD_LIGHT(4);
+#endif
+#if LIGHTS > 5
+  ADD_LIGHT(5);
+#endif
+#if LIGHTS > 6
+  ADD_LIGHT(6);
+#endif
+#if LIGHTS > 7
+  ADD_LIGHT(7);
 #endif
   v_colour = clamp(vec4(colour + highlight, diffuse.a), 0.0, 1.0);
 #else
@@ -106,6 +151,8 @@ void main() {
 #endif
 }
 )";
+
+static_assert(max_lights == 8, "the vertex stage writes out eight light terms");
 
 // The fragment stage: the texture environment GL_MODULATE.
 const char fragment_body[] = R"(
@@ -148,12 +195,16 @@ bool reported_failure = false;
 
 bool same_key(const ShaderKey& a, const ShaderKey& b) {
   return a.lighting == b.lighting && a.texture == b.texture && a.normalize == b.normalize &&
-         a.light_count == b.light_count && a.tracking == b.tracking;
+         a.light_count == b.light_count && a.tracking == b.tracking && a.light_kinds == b.light_kinds;
 }
 
 // The #defines of a key, in front of both stages.
 void write_defines(const ShaderKey& key, char* out, size_t size) {
-  std::snprintf(out, size, "#define LIGHTS %d\n%s%s%s%s%s%s%s", key.light_count,
+  std::snprintf(out, size, "#define LIGHTS %d\n%s%s%s%s%s%s%s%s%s%s%s", key.light_count,
+                key.light_kinds & light_positional ? "#define POSITIONAL\n" : "",
+                key.light_kinds & light_directional ? "#define DIRECTIONAL\n" : "",
+                key.light_kinds & light_attenuated ? "#define ATTENUATION\n" : "",
+                key.light_kinds & light_spot ? "#define SPOT\n" : "",
                 key.lighting ? "#define LIGHTING\n" : "", key.texture ? "#define TEXTURE\n" : "",
                 key.normalize ? "#define NORMALIZE\n" : "",
                 key.tracking & track_ambient ? "#define TRACK_AMBIENT\n" : "",
@@ -304,7 +355,19 @@ ShaderKey current_shader_key() {
   key.texture = s.texture_2d && s.bound_texture != 0;
   if (s.lighting) {
     key.normalize = s.normalize;
-    for (const Light& l : s.lights) key.light_count += l.enabled ? 1 : 0;
+    for (const Light& l : s.lights) {
+      if (!l.enabled) continue;
+      ++key.light_count;
+      if (l.position[3] == 0.0f) {
+        key.light_kinds |= light_directional;
+        continue;
+      }
+      key.light_kinds |= light_positional;
+      if (l.attenuation[0] != 1.0f || l.attenuation[1] != 0.0f || l.attenuation[2] != 0.0f) {
+        key.light_kinds |= light_attenuated;
+      }
+      if (l.spot_cutoff < 180.0f) key.light_kinds |= light_spot;
+    }
     if (s.colour_material) {
       switch (s.colour_material_mode) {
         case GL_AMBIENT: key.tracking = track_ambient; break;
@@ -333,14 +396,16 @@ GLuint use_program_for(const ShaderKey& key) {
 }
 
 void prepare_all_programs() {
-  // Lighting with one or two lights and ambient-and-diffuse tracking, or none;
-  // unlit; each with and without a texture and normalisation.
+  // Lighting with one or two positional lights (no attenuation, no spot) and
+  // ambient-and-diffuse tracking, or none; unlit; each with and without a
+  // texture and normalisation.
   for (int texture = 0; texture < 2; ++texture) {
-    find_or_make(ShaderKey{false, texture != 0, false, 0, 0});
+    find_or_make(ShaderKey{false, texture != 0, false, 0, 0, 0});
     for (int normalize = 0; normalize < 2; ++normalize) {
       for (uint8_t lights = 0; lights <= 2; ++lights) {
+        const uint8_t kinds = lights > 0 ? uint8_t{light_positional} : uint8_t{0};
         for (uint8_t tracking : {uint8_t{0}, uint8_t{track_ambient | track_diffuse}}) {
-          find_or_make(ShaderKey{true, texture != 0, normalize != 0, lights, tracking});
+          find_or_make(ShaderKey{true, texture != 0, normalize != 0, lights, tracking, kinds});
         }
       }
     }

@@ -9,12 +9,21 @@
 // Attribute locations shared by every program (bound before linking).
 enum Attribute : GLuint { attribute_eye = 0, attribute_normal = 1, attribute_colour = 2, attribute_tex = 3 };
 
+// What the enabled lights need of the vertex stage, any light at all.
+enum LightKinds : uint8_t {
+  light_positional = 1,   // a light with w != 0
+  light_directional = 2,  // a light with w == 0
+  light_attenuated = 4,   // a positional light with attenuation other than (1, 0, 0)
+  light_spot = 8,         // a positional light with a cut-off under 180 degrees
+};
+
 struct ShaderKey {
   bool lighting;
   bool texture;
   bool normalize;
   uint8_t light_count;  // enabled lights, in light-number order
   uint8_t tracking;     // ColourTracking bits (state.h), with lighting only
+  uint8_t light_kinds;  // LightKinds bits, with lighting only
 };
 
 // The program for `key` with every uniform current (the projection, the

@@ -106,17 +106,33 @@ void reference(const LightingCase& c, Vec3 vertex, double out[4]) {
   for (int k = 0; k < 4; ++k) out[k] = std::clamp(out[k], 0.0, 1.0);
 }
 
-class LightingTest : public FixedGlTest, public ::testing::WithParamInterface<LightingCase> {};
+// A pixel and the colour the equation gives it.
+struct ExpectedPixel {
+  int x, y;
+  Rgba colour;
+};
 
-TEST_P(LightingTest, PixelFollowsTheLightingEquation) {
-  const LightingCase& c = GetParam();
+// A frame lit as a case says, its triangles checked against the equation.
+class LightingFrame : public FixedGlTest {
+ protected:
+  static void apply(const LightingCase& c);
+  static ExpectedPixel draw_triangle(const LightingCase& c);
+};
+
+// Sets the lighting state of `c` (lights 1 and 2 as the show uses them, the
+// ones `c` does not use switched off).
+void LightingFrame::apply(const LightingCase& c) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glPushMatrix();
   glTranslatef(c.light_shift[0], c.light_shift[1], c.light_shift[2]);
-  for (size_t i = 0; i < c.lights.size(); ++i) {
+  for (size_t i = 0; i < 2; ++i) {
+    const GLenum light = GL_LIGHT0 + static_cast<GLenum>(i) + 1;
+    if (i >= c.lights.size()) {
+      glDisable(light);
+      continue;
+    }
     const LightCase& l = c.lights[i];
-    const GLenum light = GL_LIGHT0 + static_cast<GLenum>(i) + 1;  // lights 1, 2 as the show uses them
     glEnable(light);
     glLightfv(light, GL_POSITION, l.position);
     glLightfv(light, GL_AMBIENT, l.ambient);
@@ -131,7 +147,11 @@ TEST_P(LightingTest, PixelFollowsTheLightingEquation) {
   }
   glPopMatrix();
   glEnable(GL_LIGHTING);
-  if (c.normalize) glEnable(GL_NORMALIZE);
+  if (c.normalize) {
+    glEnable(GL_NORMALIZE);
+  } else {
+    glDisable(GL_NORMALIZE);
+  }
   glMaterialfv(GL_FRONT, GL_AMBIENT, c.material_ambient);
   glMaterialfv(GL_FRONT, GL_DIFFUSE, c.material_diffuse);
   glMaterialfv(GL_FRONT, GL_SPECULAR, c.material_specular);
@@ -140,11 +160,17 @@ TEST_P(LightingTest, PixelFollowsTheLightingEquation) {
   if (c.colour_material) {
     glColorMaterial(GL_FRONT_AND_BACK, c.colour_mode);
     glEnable(GL_COLOR_MATERIAL);
+  } else {
+    glDisable(GL_COLOR_MATERIAL);
   }
   glColor4fv(c.colour);
   glNormal3fv(c.normal);
+}
 
-  // A triangle of about 6 pixels round the centre pixel.
+// Draws a triangle of about 6 pixels round the pixel at `c.at` under the
+// current state; gives that pixel and the equation's colours of the corners
+// interpolated to its centre.
+ExpectedPixel LightingFrame::draw_triangle(const LightingCase& c) {
   const int px = pixel_of(static_cast<float>(c.at.x));
   const int py = pixel_of(static_cast<float>(c.at.y));
   const Vec3 centre = {centre_of(px), centre_of(py), c.at.z};
@@ -155,7 +181,6 @@ TEST_P(LightingTest, PixelFollowsTheLightingEquation) {
     glVertex3f(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
   }
   glEnd();
-  read();
 
   // Barycentric weights of the pixel centre: (1/4, 1/4, 1/2).
   const double weights[3] = {0.25, 0.25, 0.5};
@@ -165,11 +190,19 @@ TEST_P(LightingTest, PixelFollowsTheLightingEquation) {
     reference(c, corners[i], lit);
     for (int k = 0; k < 4; ++k) want[k] += weights[i] * lit[k];
   }
-  const Rgba expected = {static_cast<int>(std::lround(want[0] * 255)),
-                         static_cast<int>(std::lround(want[1] * 255)),
-                         static_cast<int>(std::lround(want[2] * 255)),
-                         static_cast<int>(std::lround(want[3] * 255))};
-  EXPECT_TRUE(same_colour(at(px, py), expected, 2));
+  return {px, py,
+          {static_cast<int>(std::lround(want[0] * 255)), static_cast<int>(std::lround(want[1] * 255)),
+           static_cast<int>(std::lround(want[2] * 255)), static_cast<int>(std::lround(want[3] * 255))}};
+}
+
+class LightingTest : public LightingFrame, public ::testing::WithParamInterface<LightingCase> {};
+
+TEST_P(LightingTest, PixelFollowsTheLightingEquation) {
+  const LightingCase& c = GetParam();
+  apply(c);
+  const ExpectedPixel want = draw_triangle(c);
+  read();
+  EXPECT_TRUE(same_colour(at(want.x, want.y), want.colour, 2));
 }
 
 const float grey[4] = {0.2f, 0.2f, 0.2f, 1.0f};
@@ -264,6 +297,33 @@ std::vector<LightingCase> cases() {
     all.push_back(c);
   }
   {
+    LightingCase c = show_like("positional_and_directional_lights");
+    c.lights.push_back(positional(-0.4f, 0.3f, 1.0f, grey, half, half));
+    c.lights[1].position[3] = 0.0f;
+    all.push_back(c);
+  }
+  {
+    LightingCase c = show_like("directional_then_positional_light");
+    c.lights.insert(c.lights.begin(), positional(0.5f, -0.2f, 1.0f, grey, half, half));
+    c.lights[0].position[3] = 0.0f;
+    all.push_back(c);
+  }
+  {
+    LightingCase c = show_like("attenuated_and_plain_lights");
+    c.lights.push_back(positional(-2, 1, 3, grey, half, half));
+    c.lights[1].attenuation[0] = 0.4f;
+    c.lights[1].attenuation[2] = 0.1f;
+    all.push_back(c);
+  }
+  {
+    LightingCase c = show_like("spot_and_plain_lights");
+    c.lights.push_back(positional(0.0f, 0.0f, 2.0f, grey, half, half));
+    c.lights[1].spot_cutoff = 20.0f;
+    c.lights[1].spot_exponent = 4.0f;
+    c.at = {0.2, 0.1, -0.5};
+    all.push_back(c);
+  }
+  {
     LightingCase c = show_like("light_placed_under_a_translation");
     const float shift[3] = {-3, 1, 2};
     std::copy(shift, shift + 3, c.light_shift);
@@ -304,6 +364,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, LightingTest, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<LightingCase>& param_info) {
                            return param_info.param.name;
                          });
+
+// The program a draw uses follows the lights of that draw: one frame with a
+// triangle per kind of light, the kind changing between them, each pixel as
+// the equation for its own lights.
+TEST_F(LightingFrame, EachDrawIsLitByTheLightsOfItsMoment) {
+  const LightingCase plain = show_like("plain");
+  std::vector<LightingCase> steps;
+  for (int i = 0; i < 6; ++i) steps.push_back(plain);
+  steps[0].lights[0].spot_cutoff = 5.0f;  // a spot facing away: ambient of the scene only
+  steps[2].lights[0].position[3] = 0.0f;  // directional
+  steps[3].lights[0].attenuation[1] = 0.6f;
+  steps[4].lights.push_back(positional(-1, 2, 1, grey, half, half));
+  steps[4].lights[1].position[3] = 0.0f;
+  // plain again, after the others, at the last place
+  for (size_t i = 0; i < steps.size(); ++i) steps[i].at = {-0.75 + 0.3 * static_cast<double>(i), 0.0, -0.5};
+
+  std::vector<ExpectedPixel> wanted;
+  for (const LightingCase& c : steps) {
+    apply(c);
+    wanted.push_back(draw_triangle(c));
+  }
+  read();
+  for (size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_TRUE(same_colour(at(wanted[i].x, wanted[i].y), wanted[i].colour, 2)) << "draw " << i;
+  }
+  // The spot facing away darkens its triangle, which the others' lights would not.
+  const auto sum = [](const Rgba& p) { return p.r + p.g + p.b; };
+  EXPECT_LT(sum(at(wanted[0].x, wanted[0].y)) + 30, sum(at(wanted[1].x, wanted[1].y)));
+}
 
 TEST_F(FixedGlTest, UnlitColourIsClampedAndPassedThrough) {
   glColor4f(1.5f, 0.25f, -0.5f, 1.0f);
