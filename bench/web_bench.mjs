@@ -7,15 +7,17 @@
 //   page:   build-web/morvane.html in headless Chromium (WebGL on SwiftShader),
 //           each frame drawn and finished by the page's test hook; CPU ms per
 //           frame over every process of the browser (the page's WebAssembly and
-//           its WebGL calls, the GPU process that rasterises, the browser).
+//           its WebGL calls, the GPU process that rasterises, the browser);
+//           and each scene a second time with a 1 x 1 scissor, which leaves the
+//           GPU process its vertex and triangle work without the pixels.
 // Prints a Markdown table. Not a test: bench/web_run.sh runs it.
 //   web_bench.mjs --native-bench EXE --page HTML --npm-cache DIR [--runs N] [--frames N] [--warmup N]
 import {spawnSync} from "node:child_process";
-import fs from "node:fs";
 import path from "node:path";
 import {pathToFileURL} from "node:url";
 
 import {launch, loadPuppeteer, openPage, waitForState} from "../tests/web/browser.mjs";
+import {treeCpu} from "./web_cpu.mjs";
 
 const args = {runs: "3", frames: "60", warmup: "30"};
 const argv = process.argv.slice(2);
@@ -57,51 +59,10 @@ const renderer = (/renderer: (.*)/.exec(nativeText) || [])[1] || "unknown";
 
 // --- the page ------------------------------------------------------------------------------
 
-// CPU seconds (user and system) of a process and all its descendants, from
-// /proc, in all and by the kind of Chromium process (renderer: the page's
-// WebAssembly and WebGL calls; gpu-process: SwiftShader; browser: the rest).
-function treeCpu(root) {
-  const tick = Number(output("getconf", ["CLK_TCK"]).trim());
-  const children = new Map();
-  const times = new Map();
-  for (const entry of fs.readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    let stat;
-    try {
-      stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
-    } catch (gone) {
-      continue;
-    }
-    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-    const parent = Number(fields[1]);
-    let kind = "browser";
-    try {
-      const type = /--type=([a-z-]+)/.exec(fs.readFileSync(`/proc/${entry}/cmdline`, "utf8"));
-      if (type) kind = type[1];
-    } catch (gone) {
-      continue;
-    }
-    times.set(Number(entry), {kind, seconds: (Number(fields[11]) + Number(fields[12])) / tick});
-    if (!children.has(parent)) children.set(parent, []);
-    children.get(parent).push(Number(entry));
-  }
-  const total = {all: 0, renderer: 0, "gpu-process": 0};
-  const stack = [root];
-  while (stack.length > 0) {
-    const pid = stack.pop();
-    const t = times.get(pid);
-    if (t) {
-      total.all += t.seconds;
-      if (t.kind in total) total[t.kind] += t.seconds;
-    }
-    stack.push(...(children.get(pid) || []));
-  }
-  return total;
-}
-
 const puppeteer = loadPuppeteer(args["npm-cache"]);
 const browser = await launch(puppeteer, {width: width + 100, height: height + 200});
 const web = new Map();
+const pixelsCut = new Map();  // the same frames with the pixels cut away
 let webRenderer = "unknown";
 try {
   const page = await openPage(browser, pathToFileURL(path.resolve(args.page)).href);
@@ -119,17 +80,29 @@ try {
   // The music plays on meanwhile (the page's audio thread, about 1 % of a core).
   // WebGL's finish() need not wait for the GPU process: reading a pixel back
   // does, so every frame is drawn whole before the next, as natively.
-  const draw = (start, first, count) => page.evaluate((s, f, n) => {
+  // With `pixelsCut` a 1 x 1 scissor (which the layer never sets) keeps every
+  // draw, vertex and triangle but leaves almost no pixel to fill: what the
+  // GPU process still spends then is the vertex stage, triangle set-up and
+  // the command path; the rest of its time is the pixels'.
+  const draw = (start, first, count, pixelsCut = false) => page.evaluate((s, f, n, cut) => {
     const module = window.morvanePage.module;
     const gl = window.morvanePage.display.canvas.getContext("webgl");
     const pixel = new Uint8Array(4);
-    for (let k = f; k < f + n; k++) {
-      module._web_test_render_at(s + Math.floor(k * 1000 / 60));
-      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+    if (cut) {
+      gl.scissor(0, 0, 1, 1);
+      gl.enable(gl.SCISSOR_TEST);
     }
-  }, start, first, count);
+    try {
+      for (let k = f; k < f + n; k++) {
+        module._web_test_render_at(s + Math.floor(k * 1000 / 60));
+        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+      }
+    } finally {
+      gl.disable(gl.SCISSOR_TEST);
+    }
+  }, start, first, count, pixelsCut);
   const pid = browser.process().pid;
-  const measure = async (name, restart, drawFrames) => {
+  const measure = async (name, restart, drawFrames, into = web) => {
     const cpu = {all: 0, renderer: 0, "gpu-process": 0};
     const fps = [];
     for (let run = 0; run < runs; run++) {
@@ -144,15 +117,16 @@ try {
     }
     fps.sort((a, b) => a - b);
     const perFrame = (seconds) => seconds * 1000 / (runs * frames);
-    web.set(name, {fps: fps[Math.floor(fps.length / 2)], cpu: perFrame(cpu.all),
+    into.set(name, {fps: fps[Math.floor(fps.length / 2)], cpu: perFrame(cpu.all),
                    renderer: perFrame(cpu.renderer), gpu: perFrame(cpu["gpu-process"])});
-    process.stderr.write(`web_bench: ${name} done\n`);
+    process.stderr.write(`web_bench: ${name}${into === web ? "" : ", pixels cut away,"} done\n`);
   };
   for (const {name, start} of holds) {
     const restartScene = () => page.evaluate((ms) => window.morvanePage.module._web_test_restart_scene(ms), start);
     await restartScene();
     await draw(start, 0, warmup);
     await measure(name, restartScene, () => draw(start, 0, frames));
+    await measure(name, restartScene, () => draw(start, 0, frames, true), pixelsCut);
   }
   // The floor under every scene, last (it sets the clear colour behind the
   // layer's back): clear colour and depth, then read a pixel back.
@@ -175,12 +149,15 @@ console.log(`Native: ${renderer}. Page: Chromium ${output("/usr/bin/chromium", [
             `WebGL on ${webRenderer}.`);
 console.log(`${runs} runs of ${frames} frames after ${warmup} frames of warm-up, at ${width}x${height}.`);
 console.log("");
-console.log("| scene | native fps | native CPU ms/frame | page fps | page CPU ms/frame | of it: page's process | of it: GPU process | page / native |");
-console.log("|---|---:|---:|---:|---:|---:|---:|---:|");
+console.log("| scene | native fps | native CPU ms/frame | page fps | page CPU ms/frame | of it: page's process | of it: GPU process | GPU process with the pixels cut away | page / native | within 1.5 x |");
+console.log("|---|---:|---:|---:|---:|---:|---:|---:|---:|:-:|");
 for (const name of [BASELINE, ...holds.map((h) => h.name)]) {
   const n = native.get(name);
   const w = web.get(name);
   if (!n || !w) continue;
+  const cut = pixelsCut.get(name);
+  const ratio = w.cpu / n.cpu;
   console.log(`| ${name} | ${n.fps.toFixed(1)} | ${n.cpu.toFixed(2)} | ${w.fps.toFixed(1)} | ${w.cpu.toFixed(2)} | ` +
-              `${w.renderer.toFixed(2)} | ${w.gpu.toFixed(2)} | ${(w.cpu / n.cpu).toFixed(2)} |`);
+              `${w.renderer.toFixed(2)} | ${w.gpu.toFixed(2)} | ${cut ? cut.gpu.toFixed(2) : "-"} | ` +
+              `${ratio.toFixed(2)} | ${ratio <= 1.5 ? "yes" : "no"} |`);
 }

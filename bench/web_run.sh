@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The page's cost per scene beside the native program's, measured in one run
-# (bench/web_bench.mjs): builds the native benchmark and the page, installs
+# (bench/web_bench.mjs), and the floor under it: the same triangle streams on
+# the browser's rasteriser and on Mesa's with nothing of ours in between
+# (bench/web_floor.mjs). Builds the native benchmarks and the page, installs
 # the pinned puppeteer-core, and prints one Markdown report.
 #
 # Usage: bash bench/web_run.sh [--write] [--quick]
@@ -26,7 +28,7 @@ case $build in /*) ;; *) build=$root/$build ;; esac
 
 bash "$root/scripts/install-deps.sh" bench web
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target morvane-bench >&2
+cmake --build "$build" -j"$(nproc)" --target morvane-bench morvane-floor-bench >&2
 bash "$root/scripts/build-web.sh" --native-build "$build" >&2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -44,9 +46,23 @@ report=$work/report.md
   echo "headless Chromium, WebGL 1 on SwiftShader (the fixed-function layer over it), CPU over"
   echo "every process of the browser. Both rasterise on the CPU, so the ratio is the price of"
   echo "WebAssembly, the layer and the browser's GL path on a machine without a GPU."
+  echo "Each scene is drawn a second time with a 1x1 scissor: every draw, vertex and triangle"
+  echo "stays, the pixels go; what the GPU process still spends then is its vertex and triangle"
+  echo "work and the command path, the rest of its time is the pixels'."
   echo
   node "$root/bench/web_bench.mjs" --native-bench "$build/bench/morvane-bench" \
     --page "$root/build-web/morvane.html" --npm-cache "$build/bench/web-npm" "${counts[@]}"
+  echo
+  echo "### The floor: the browser's rasteriser against Mesa's, nothing of ours in between"
+  echo
+  echo "The same triangle streams (bench/floor_bench.cpp) drawn at 1024x768 from buffers made"
+  echo "once, with one small program (per-vertex lighting, a texture or none): natively in an"
+  echo "ES 2 context on llvmpipe, in the page with WebGL 1 on SwiftShader from a blank page."
+  echo "No show, no fixed-function layer, no WebAssembly: what the page costs here is the least"
+  echo "it can cost for such pixels and triangles."
+  echo
+  node "$root/bench/web_floor.mjs" --floor-bench "$build/bench/morvane-floor-bench" \
+    --npm-cache "$build/bench/web-npm" "${counts[@]}"
   echo
 } >"$report"
 cat "$report"

@@ -22,8 +22,9 @@ export function loadPuppeteer(folder) {
   if (installed !== lock || !fs.existsSync(path.join(cache, "node_modules", "puppeteer-core"))) {
     fs.copyFileSync(path.join(here, "package.json"), path.join(cache, "package.json"));
     fs.writeFileSync(path.join(cache, "package-lock.json"), lock);
+    // npm's own report goes to stderr: stdout may be a benchmark's report.
     const npm = spawnSync("npm", ["ci", "--no-audit", "--no-fund", "--loglevel=error"],
-                          {cwd: cache, stdio: "inherit", timeout: 600000});
+                          {cwd: cache, stdio: ["ignore", 2, 2], timeout: 600000});
     if (npm.status !== 0) throw new Error(`npm ci of puppeteer-core failed (${npm.status})`);
     fs.writeFileSync(stamp, lock);
   }
