@@ -29,6 +29,9 @@ EM_JS(int, page_music_lost, (char* why, int size), {
   if (lost) stringToUTF8(lost, why, size);
   return lost ? 1 : 0;
 });
+EM_JS(void, page_music_failure, (char* why, int size), {
+  stringToUTF8(Module.page.music.failure(), why, size);
+});
 EM_JS(void, page_music_silence, (), { Module.page.music.silence(); });
 EM_JS(void, page_music_stop, (), { Module.page.music.stop(); });
 
@@ -71,8 +74,14 @@ void web_silence() { page_music_silence(); }
 void web_stop() { page_music_stop(); }
 
 // The page's init fails when the browser has no Web Audio, refuses the chosen
-// output, or keeps its audio from starting.
-const char* web_failure() { return "the browser did not start its sound output"; }
+// output (gone, or barred to the page), or keeps its audio from starting; the
+// page says which, in the words the other platforms use for a device.
+char failure_why[128];
+
+const char* web_failure() {
+  page_music_failure(failure_why, sizeof failure_why);
+  return failure_why;
+}
 
 }  // namespace
 

@@ -11,9 +11,11 @@
 //   configure      nothing to set: the browser chooses its buffers
 //   driver_count   the browser's default output, then each output device the
 //   driver_name    browser names and lets a page choose (setSinkId), if any
-//   init           makes the audio context and lets it run (the MORVANE press is
-//                  the user gesture browsers ask for); the chosen device; false
-//                  when the browser has no Web Audio or refuses the device
+//   init           makes a fresh audio context and lets it run (the MORVANE press
+//                  is the user gesture browsers ask for), on the chosen device
+//                  (setSinkId) unless it is the default; false, the context
+//                  closed, when the browser has no Web Audio, refuses the device
+//                  or does not start the output
 //   open           starts decoding demo.music_data in the background
 //   start          waits for the decoding; false when the bytes do not decode
 //                  (the page then says so); otherwise plays from the start and
@@ -25,6 +27,8 @@
 //                  closed the audio context behind the program's back
 //   silence        takes the track off the output for good; position reads 0
 //   stop           stops the sound and closes the audio context
+//   failure        why the last init failed: "the device is missing or in use"
+//                  for a device the browser could not switch to, as elsewhere
 // Every call comes from the program's one thread; the waits (init, start)
 // yield to the page while they last.
 #include "show/music_interface.h"

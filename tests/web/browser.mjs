@@ -67,10 +67,17 @@ export async function launch(puppeteer, {width = 800, height = 600, extraArgs = 
 }
 
 // A page of the browser that reports the page's own errors on the console.
-export async function openPage(browser, url, log = () => {}) {
+export function openPage(browser, url, log = () => {}) {
+  return openPageWith(browser, url, null, [], log);
+}
+
+// The same, with `setup(...args)` (a self-contained function, or null) run in
+// the page before the page's own scripts, on every load.
+export async function openPageWith(browser, url, setup, args = [], log = () => {}) {
   const page = await browser.newPage();
   page.on("console", (message) => log(`console.${message.type()}: ${message.text()}`));
   page.on("pageerror", (error) => log(`page error: ${error.message}`));
+  if (setup) await page.evaluateOnNewDocument(setup, ...args);
   await page.goto(url, {waitUntil: "load", timeout: 60000});
   return page;
 }

@@ -20,7 +20,12 @@
 //   their message in the page, and the way back to the dialog; a browser
 //   without Web Audio gives "snd err" and keeps the dialog;
 // - the page from a static web server, and on a phone-sized touch screen,
-//   where a tap brings the show's close button.
+//   where a tap brings the show's close button;
+// - the sound devices the browser lists (two fake outputs): in the dialog
+//   after the default output, chosen with setSinkId before the music starts,
+//   "snd err" for one the browser refuses (sound_devices.mjs);
+// - the show at 60, 120 and 144 frames a second of the page's clock draws the
+//   same frame at the same show time (display_rates.mjs).
 //
 // MORVANE_SKIP_WEB=1 skips the test in a quick local loop (exit 77); CI never skips.
 import {spawnSync} from "node:child_process";
@@ -30,7 +35,11 @@ import path from "node:path";
 import {fileURLToPath, pathToFileURL} from "node:url";
 
 import {launch, loadPuppeteer, openPage, waitForState} from "./browser.mjs";
+import {check, differing, Failure, FRAME_TOLERANCE} from "./checks.mjs";
+import {choose} from "./dialog_actions.mjs";
 import {readDialogTemplate} from "./dialog_template.mjs";
+import {displayRates} from "./display_rates.mjs";
+import {soundDevices} from "./sound_devices.mjs";
 import {serve} from "./static_server.mjs";
 
 const SKIP = 77;
@@ -43,12 +52,6 @@ const MUSIC_FRAMES = 6456960;   // 5605 MP3 frames of 1152 samples
 const SAMPLE_TOLERANCE = 2;     // 16-bit steps between two decoders' roundings
 const CLOCK_TOLERANCE_MS = 5;
 
-class Failure extends Error {}
-
-function check(condition, what) {
-  if (!condition) throw new Failure(what);
-  console.log(`  ok: ${what}`);
-}
 
 function options() {
   const wanted = {};
@@ -116,6 +119,22 @@ function linuxPlan(tool) {
 // a × b / c rounded half away from zero, as the window systems convert dialog units.
 const scaled = (a, b, c) => Math.sign(a * b) * Math.floor((Math.abs(a * b) + Math.floor(c / 2)) / c);
 
+// What the page shows in front: its state, whether the setup dialog is there
+// and visible, the desk's text (a notice), and the page's address scheme.
+function inFront(page) {
+  return page.evaluate(() => {
+    const dialog = document.querySelector(".setup-dialog");
+    const desk = document.getElementById("desk");
+    return {
+      state: document.body.dataset.state,
+      dialog: Boolean(dialog) && !desk.hidden && dialog.getBoundingClientRect().width > 0,
+      text: desk.hidden ? "" : desk.innerText.replace(/\s+/g, " ").trim(),
+      protocol: location.protocol,
+      runs: window.morvanePage.runs,
+    };
+  });
+}
+
 async function dialogControls(page) {
   return page.evaluate(() => {
     const client = document.querySelector(".setup-dialog .client");
@@ -143,7 +162,8 @@ async function theDialog(puppeteer, scratch, template, plan) {
     const url = pathToFileURL(path.join(webBuild, "morvane.html")).href;
     const page = await openPage(browser, url, log);
     await waitForState(page, "dialog");
-    check(true, "the page opened from file:// shows the setup dialog");
+    const opened = await inFront(page);
+    check(opened.protocol === "file:" && opened.dialog, "the page opened from file:// shows the setup dialog");
     await page.screenshot({path: path.join(scratch, "dialog.png")});
     const shown = await dialogControls(page);
     check(shown.caption === template.caption, `the dialog's caption is "${template.caption}"`);
@@ -190,10 +210,13 @@ async function theDialog(puppeteer, scratch, template, plan) {
     await page.screenshot({path: path.join(scratch, "ended.png")});
     await page.click("#desk button");
     await waitForState(page, "dialog");
-    check(true, "the dialog comes back on request");
+    const again = await inFront(page);
+    check(again.dialog && again.runs === opened.runs + 1, "the dialog comes back on request, in a new run of the program");
     await page.click(".setup-dialog .close-box");
     await waitForState(page, "ended");
-    check(true, "the close box ends the program as Cancel does");
+    const closed = await inFront(page);
+    check(!closed.dialog && /You may close this tab/.test(closed.text),
+          `the close box ends the program as Cancel does: "${closed.text}"`);
   } finally {
     await browser.close();
   }
@@ -202,13 +225,10 @@ async function theDialog(puppeteer, scratch, template, plan) {
 // --- the show ------------------------------------------------------------------------
 
 // Opens the dialog, picks the size and the full-screen flag, presses MORVANE,
-// and waits until the music is heard. `beforeStart` runs in the page first.
+// and waits until the music is heard. `paused`: the frame loop waits, so that
+// the test draws the show times it chooses.
 async function startShow(page, {size = "640x480", fullscreen = false, paused = false} = {}) {
-  await waitForState(page, "dialog");
-  const radio = {"640x480": 1003, "800x600": 1004, "1024x768": 1005}[size];
-  await page.click(`[data-control-id="${radio}"]`);
-  const checked = await page.evaluate(() => document.querySelector('[data-control-id="1002"] input').checked);
-  if (checked !== fullscreen) await page.click('[data-control-id="1002"]');
+  await choose(page, {size, fullscreen});
   if (paused) await page.evaluate(() => window.morvanePage.display.setPaused(true));
   await page.click('[data-control-id="1"]');
   await waitForState(page, "show");
@@ -217,16 +237,6 @@ async function startShow(page, {size = "640x480", fullscreen = false, paused = f
 
 function readRgba(file) {
   return new Uint8Array(fs.readFileSync(file));
-}
-
-// Pixels whose largest colour difference exceeds 8/255 (alpha left out).
-function differing(a, b) {
-  let count = 0;
-  for (let i = 0; i < a.length; i += 4) {
-    const d = Math.max(Math.abs(a[i] - b[i]), Math.abs(a[i + 1] - b[i + 1]), Math.abs(a[i + 2] - b[i + 2]));
-    if (d > 8) count++;
-  }
-  return count;
 }
 
 async function framesMatch(page, args, scratch) {
@@ -246,7 +256,7 @@ async function framesMatch(page, args, scratch) {
     for (let i = 0; i < web.length; i += 4) if (web[i] + web[i + 1] + web[i + 2] > 30) lit++;
     check(lit > w * h / 50, `frame ${t} ms shows a picture (${lit} lit pixels)`);
     const off = differing(web, native);
-    check(off <= w * h * 0.002, `frame ${t} ms matches the native frame: ${(100 * off / (w * h)).toFixed(3)} % ` +
+    check(off <= w * h * FRAME_TOLERANCE, `frame ${t} ms matches the native frame: ${(100 * off / (w * h)).toFixed(3)} % ` +
           "of pixels off by more than 8/255 (at most 0.2 %)");
   }
 }
@@ -344,7 +354,15 @@ async function theShow(puppeteer, args, scratch) {
     // The frames first, before any frame of the running show is drawn: the
     // same frames in the same order as the native side draws them.
     await startShow(page, {size: "640x480", paused: true});
-    check(true, "MORVANE starts the show and its music is heard");
+    const started = await page.evaluate(() => {
+      const music = window.morvanePage.music;
+      return [document.body.dataset.state, music.context.state, music.positionMs(), music.duration,
+              document.getElementById("morvane-canvas") !== null];
+    });
+    check(started[0] === "show" && started[1] === "running" && started[2] > 0 &&
+          Math.round(started[3] * 44100) === MUSIC_FRAMES && started[4],
+          `MORVANE starts the show on its canvas and its music is heard (the audio context ${started[1]}, ` +
+          `${started[2]} ms of ${started[3].toFixed(1)} s heard)`);
     const css = await page.evaluate(() => [window.morvanePage.display.canvas.offsetWidth,
                                            window.morvanePage.display.canvas.offsetHeight]);
     check(css[0] === 640 && css[1] === 480, `in the page the show is shown at 640 x 480 (${css.join(" x ")})`);
@@ -423,7 +441,8 @@ async function problems(puppeteer, scratch) {
     await page.screenshot({path: path.join(scratch, "damaged_music.png")});
     await page.click("#desk button");
     await waitForState(page, "dialog");
-    check(true, "and the dialog comes back");
+    const back = await inFront(page);
+    check(back.dialog && back.text.indexOf("cannot be played") < 0, "and the dialog comes back, the message gone");
 
     // A lost WebGL context in the middle of the show.
     await startShow(page, {size: "640x480"});
@@ -462,7 +481,9 @@ async function problems(puppeteer, scratch) {
     check(still[0] === "dialog" && still[1], "the box closes with OK and the dialog stays");
     await page.click('[data-control-id="2"]');
     await waitForState(page, "ended");
-    check(true, "Cancel then ends the program");
+    const cancelled = await inFront(page);
+    check(!cancelled.dialog && /You may close this tab/.test(cancelled.text),
+          `Cancel then ends the program: "${cancelled.text}"`);
   } finally {
     await browser.close();
   }
@@ -496,7 +517,8 @@ async function servedAndPhone(puppeteer, scratch) {
                         userAgent: "Mozilla/5.0 (Linux; Android 14) Mobile"});
     await page.goto(`${server.url}morvane.html`, {waitUntil: "load"});
     await waitForState(page, "dialog");
-    check(true, "the page from a static web server shows the dialog");
+    const served = await inFront(page);
+    check(served.protocol === "http:" && served.dialog, "the page from a static web server shows the dialog");
     const fits = await page.evaluate(() => {
       const r = document.querySelector(".setup-dialog").getBoundingClientRect();
       return [r.left, r.top, r.right, r.bottom, window.innerWidth, window.innerHeight, r.width];
@@ -551,6 +573,8 @@ async function main() {
     ["show", "the show, its frames, its music and its clock", () => theShow(puppeteer, args, scratch)],
     ["fullscreen", "full screen", () => fullScreen(puppeteer, scratch)],
     ["problems", "a damaged MP3, a lost context, no Web Audio, no WebGL", () => problems(puppeteer, scratch)],
+    ["devices", "the sound devices the browser lists", () => soundDevices(puppeteer, webBuild, scratch)],
+    ["rates", "the show at 60, 120 and 144 frames a second", () => displayRates(puppeteer, webBuild, scratch)],
     ["served", "from a web server, on a phone", () => servedAndPhone(puppeteer, scratch)],
   ];
   // MORVANE_WEB_ONLY=show,problems runs only those, in a quick local loop.

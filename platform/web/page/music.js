@@ -18,6 +18,7 @@ class PageMusic {
     this.heardMs = 0;
     this.taps = [];          // tests: extra nodes the track also plays into
     this.decoded = null;     // the last decoding and the bytes' fingerprint, kept for the next run
+    this.failureText = "";   // why the last init failed
     // A browser that suspends a hidden page's sound gets it going again when
     // the page is shown; the show's clock waits for the music meanwhile.
     this.onVisible = () => {
@@ -54,31 +55,48 @@ class PageMusic {
     return this.outputs[index] ? this.outputs[index].name : "";
   }
 
-  // The audio context at the mixing rate, on the chosen output, running.
+  // A fresh audio context at the mixing rate, on the chosen output, running.
+  // On failure the context is closed, so that the next try starts afresh on
+  // the output it asks for (never on one a failed try chose), and failure()
+  // says why.
   async init(output, rate) {
+    this.closeContext();
+    this.failureText = "";
     const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return false;
-    if (!this.context) {
-      try {
-        this.context = new Context({sampleRate: rate});
-      } catch (unsupportedRate) {
-        this.context = new Context();
-      }
+    if (!Context) return this.fail("this browser has no Web Audio");
+    try {
+      this.context = new Context({sampleRate: rate});
+    } catch (unsupportedRate) {
+      this.context = new Context();
     }
     const chosen = this.outputs[output];
     if (output > 0 && chosen) {
-      if (typeof this.context.setSinkId !== "function") return false;
+      if (typeof this.context.setSinkId !== "function") return this.fail("this browser cannot choose a sound device");
       try {
         await this.context.setSinkId(chosen.id);
       } catch (refused) {
-        return false;
+        // NotFoundError: gone since it was listed; AbortError: it could not be switched to.
+        const barred = refused && (refused.name === "NotAllowedError" || refused.name === "SecurityError");
+        return this.fail(barred ? "the browser does not let the page use it" : "the device is missing or in use");
       }
     }
     if (this.context.state === "running") return true;
     // A browser that wants a user gesture first keeps the promise waiting.
-    return Promise.race([
+    const running = await Promise.race([
       this.context.resume().then(() => this.context.state === "running", () => false),
       new Promise((resolve) => setTimeout(() => resolve(false), 3000))]);
+    return running || this.fail("the browser did not start its sound output");
+  }
+
+  fail(why) {
+    this.failureText = why;
+    this.closeContext();
+    return false;
+  }
+
+  // Why the last init failed, in the viewer's words.
+  failure() {
+    return this.failureText;
   }
 
   open(bytes, rate) {
@@ -189,12 +207,15 @@ class PageMusic {
     this.source = null;
   }
 
+  closeContext() {
+    if (!this.context) return;
+    this.context.close().catch(() => {});
+    this.context = null;
+  }
+
   stop() {
     this.stopSource();
-    if (this.context) {
-      this.context.close().catch(() => {});
-      this.context = null;
-    }
+    this.closeContext();
     this.decoding = null;
     this.heardMs = 0;
   }

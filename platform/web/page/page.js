@@ -152,6 +152,13 @@ class MorvanePage {
   // bottom row first, as base64. null when no show runs.
   renderAt(elapsedMs) {
     if (!this.module || !this.display.canvas || !this.module._web_test_render_at(elapsedMs)) return null;
+    return this.readFrame();
+  }
+
+  // The frame in the canvas's drawing buffer: RGBA, bottom row first, as
+  // base64. Read it before the browser shows the frame (in display.onFrame),
+  // which clears the buffer.
+  readFrame() {
     const canvas = this.display.canvas;
     const gl = canvas.getContext("webgl");
     const pixels = new Uint8Array(canvas.width * canvas.height * 4);
