@@ -5,7 +5,8 @@
 // wraps setSinkId and the track's start to record what the page asks of
 // them; a device the test marks refused rejects setSinkId as a browser does
 // for a device that is gone, and while the test keeps the output silent
-// no audio context starts.
+// no audio context starts. A browser whose audio context cannot choose a
+// device offers only its default output.
 import path from "node:path";
 import {pathToFileURL} from "node:url";
 
@@ -19,7 +20,9 @@ const OUTPUTS = [
 ];
 
 // Runs in the page before its own scripts (evaluateOnNewDocument).
-function installTestOutputs(outputs) {
+// `choosable` false: a browser that lists output devices but gives an audio
+// context no setSinkId to choose one.
+function installTestOutputs(outputs, choosable) {
   const log = [];           // {call: "setSinkId", id, context} and {call: "start", context}, in order
   const refused = new Set();
   let silent = false;       // the output does not start
@@ -41,12 +44,16 @@ function installTestOutputs(outputs) {
   } else {
     Object.defineProperty(navigator, "mediaDevices", {value: {enumerateDevices}});
   }
-  // Nothing to switch to in a headless browser: a listed device is taken as chosen.
-  AudioContext.prototype.setSinkId = function (id) {
-    log.push({call: "setSinkId", id, context: number(this)});
-    if (refused.has(id)) return Promise.reject(new DOMException("Requested device not found", "NotFoundError"));
-    return Promise.resolve();
-  };
+  if (choosable) {
+    // Nothing to switch to in a headless browser: a listed device is taken as chosen.
+    AudioContext.prototype.setSinkId = function (id) {
+      log.push({call: "setSinkId", id, context: number(this)});
+      if (refused.has(id)) return Promise.reject(new DOMException("Requested device not found", "NotFoundError"));
+      return Promise.resolve();
+    };
+  } else {
+    delete AudioContext.prototype.setSinkId;
+  }
   // While the test keeps the output silent, no audio context runs or resumes.
   const state = Object.getOwnPropertyDescriptor(BaseAudioContext.prototype, "state").get;
   Object.defineProperty(BaseAudioContext.prototype, "state", {
@@ -105,7 +112,7 @@ export async function soundDevices(puppeteer, webBuild, scratch) {
   const browser = await launch(puppeteer);
   try {
     const page = await openPageWith(browser, pathToFileURL(path.join(webBuild, "morvane.html")).href,
-                                    installTestOutputs, [OUTPUTS]);
+                                    installTestOutputs, [OUTPUTS, true]);
     await waitForState(page, "dialog");
     const list = await deviceList(page);
     const names = ["Default output", ...OUTPUTS.map((o) => o.label), "No sound"];
@@ -161,6 +168,18 @@ export async function soundDevices(puppeteer, webBuild, scratch) {
     check(!switched.has(started[0].context) || switched.get(started[0].context) === "",
           `the default output plays on a context set to no device (${describe(log)})`);
     await endShow(page);
+
+    // A browser that cannot choose the device: its listed outputs are not offered.
+    const fixed = await openPageWith(browser, pathToFileURL(path.join(webBuild, "morvane.html")).href,
+                                     installTestOutputs, [OUTPUTS, false]);
+    await waitForState(fixed, "dialog");
+    const only = await deviceList(fixed);
+    check(JSON.stringify(only.names) === JSON.stringify(["Default output", "No sound"]),
+          `where an audio context has no setSinkId the list is the default output and "No sound" ` +
+          `(${only.names.join(" | ")})`);
+    await choose(fixed, {device: "Default output"});
+    check(await pressMorvane(fixed) === null, "and the default output plays the show's music");
+    await endShow(fixed);
   } finally {
     await browser.close();
   }
