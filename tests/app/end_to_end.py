@@ -40,6 +40,12 @@ class Failure(Exception):
 def check(condition, what):
     if not condition:
         raise Failure(what)
+    passed(what)
+
+
+def passed(what):
+    """Reports a step whose condition the code before it already enforced (a wait
+    that raises Failure on its deadline)."""
     print("  ok:", what, flush=True)
 
 
@@ -368,7 +374,7 @@ def confirm_640_windowed(session):
             if time.monotonic() > deadline:
                 raise Failure(f"the show stays dark (mean {mean:.1f}, {colours} colours)")
             time.sleep(0.3)
-        check(True, f"the opening scene is on screen (mean level {mean:.0f}, {colours} colours)")
+        passed(f"the opening scene is on screen (mean level {mean:.0f}, {colours} colours)")
 
         session.key(show, "x", 320, 240)
         check(dialog.process.poll() is None, "another key leaves the show running")
@@ -424,7 +430,7 @@ def full_screen_keeps_the_chosen_size(session):
             if time.monotonic() > deadline:
                 raise Failure(f"no full-screen picture ({sw} x {sh}, mean {mean:.1f}, {colours} colours)")
             time.sleep(0.3)
-        check(True, f"the window covers the screen and shows the scene ({colours} colours)")
+        passed(f"the window covers the screen and shows the scene ({colours} colours)")
         # Measured in the window, which the window system may place a pixel off the corner.
         top = wy + bar
         bottom = min(screen_h, wy + bar + picture_h)
@@ -482,7 +488,7 @@ def sound_device_fails(session):
         for attempt in (1, 2):
             session.click(dialog.window, *dialog.centre_of(OK))
             box = session.wait_window("snd err", timeout=15)
-            check(True, f'attempt {attempt}: the message box "snd err" appears')
+            passed(f'attempt {attempt}: the message box "snd err" appears')
             if attempt == 1:
                 session.shot(None, "snd_err")
             check(bool(session.find_windows(session.plan["caption"])),
@@ -777,7 +783,7 @@ def a_machine_without_sound(session):
             if time.monotonic() > deadline:
                 raise Failure(f"the silent show stays dark (mean {mean:.1f})")
             time.sleep(0.3)
-        check(True, f"the show runs in silence (mean level {mean:.0f})")
+        passed(f"the show runs in silence (mean level {mean:.0f})")
         # quiet: no line of the sound systems' probing reached the terminal.
         quit_show(session, dialog, show, "q", at=(400, 300))
     finally:

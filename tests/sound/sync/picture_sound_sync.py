@@ -293,7 +293,7 @@ def measure(args, server, scratch, run):
         start = first_sound(heard)
         raise e2e.Failure(f"the music's first sound is not in the recording ({len(heard) // 4} frames, "
                           f"first sound at {start}; the program said: {output.strip()!r})")
-    e2e.check(True, "the music's first sound is in the recording")
+    e2e.passed("the music's first sound is in the recording")
     frame = found - music_start  # the recording's frame of the music's frame 0
     # The first fifth of a second bit for bit: no resampling, no volume, no
     # shift. Later dropouts of a starved machine do not move the start.
