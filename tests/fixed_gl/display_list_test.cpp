@@ -173,12 +173,7 @@ TEST_F(FixedGlTest, TheListsLastNormalStaysCurrent) {
 TEST_F(FixedGlTest, ColourNotInTheListComesFromTheCaller) {
   const GLuint list = glGenLists(1);
   glNewList(list, GL_COMPILE);
-  glBegin(GL_QUADS);
-  glVertex3f(-1, -1, 0);
-  glVertex3f(0, -1, 0);
-  glVertex3f(0, 1, 0);
-  glVertex3f(-1, 1, 0);
-  glEnd();
+  draw_rectangle(-1, -1, 0, 1);
   glEndList();
   glColor3f(1, 0, 0);
   glCallList(list);
@@ -195,12 +190,7 @@ TEST_F(FixedGlTest, NestedListsAndMatrixCallsAreRecorded) {
   const GLuint lists = glGenLists(2);
   const GLuint square = lists, shifted = lists + 1;
   glNewList(square, GL_COMPILE);
-  glBegin(GL_QUADS);
-  glVertex3f(-0.25f, -0.25f, 0);
-  glVertex3f(0.25f, -0.25f, 0);
-  glVertex3f(0.25f, 0.25f, 0);
-  glVertex3f(-0.25f, 0.25f, 0);
-  glEnd();
+  draw_rectangle(-0.25f, -0.25f, 0.25f, 0.25f);
   glEndList();
   glNewList(shifted, GL_COMPILE);
   glTranslatef(0.5f, 0, 0);

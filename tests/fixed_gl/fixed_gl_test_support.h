@@ -65,6 +65,26 @@ class FixedGlTest : public ::testing::Test {
   static inline bool context_ready = false;
 };
 
+// An upright rectangle in the plane z = 0 as one quad, counter-clockwise (it
+// faces the viewer), in the current colour.
+inline void draw_rectangle(float left, float bottom, float right, float top) {
+  glBegin(GL_QUADS);
+  glVertex3f(left, bottom, 0);
+  glVertex3f(right, bottom, 0);
+  glVertex3f(right, top, 0);
+  glVertex3f(left, top, 0);
+  glEnd();
+}
+
+// One triangle over the whole view under the identity matrices, facing the viewer.
+inline void cover_the_view() {
+  glBegin(GL_TRIANGLES);
+  glVertex3f(-1, -1, 0);
+  glVertex3f(3, -1, 0);
+  glVertex3f(-1, 3, 0);
+  glEnd();
+}
+
 inline bool near(const Rgba& a, const Rgba& b, int tolerance) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
          std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;

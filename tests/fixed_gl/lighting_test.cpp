@@ -396,11 +396,7 @@ TEST_F(LightingFrame, EachDrawIsLitByTheLightsOfItsMoment) {
 
 TEST_F(FixedGlTest, UnlitColourIsClampedAndPassedThrough) {
   glColor4f(1.5f, 0.25f, -0.5f, 1.0f);
-  glBegin(GL_TRIANGLES);
-  glVertex3f(-1, -1, 0);
-  glVertex3f(3, -1, 0);
-  glVertex3f(-1, 3, 0);
-  glEnd();
+  cover_the_view();
   read();
   EXPECT_TRUE(same_colour(at(20, 20), {255, 64, 0, 255}, 1));
 }
@@ -419,11 +415,7 @@ TEST_F(FixedGlTest, ColourMaterialSwitchedOffKeepsTheLastColour) {
   glColor3f(0.5f, 0.25f, 0.0f);
   glDisable(GL_COLOR_MATERIAL);
   glColor3f(0.0f, 0.0f, 1.0f);  // no longer feeds the material
-  glBegin(GL_TRIANGLES);
-  glVertex3f(-1, -1, 0);
-  glVertex3f(3, -1, 0);
-  glVertex3f(-1, 3, 0);
-  glEnd();
+  cover_the_view();
   read();
   // Ambient 1 x 0.5 plus the scene's 0.2 x 0.5, and so on.
   EXPECT_TRUE(same_colour(at(20, 20), {153, 77, 0, 255}, 1));

@@ -131,14 +131,7 @@ bool is_white(const Rgba& p) { return p.r == 255; }
 // stack of its own.
 TEST_F(FixedGlTest, PushAndPopRestoreEachStack) {
   glColor3f(1, 1, 1);
-  auto square = [] {
-    glBegin(GL_QUADS);
-    glVertex3f(-0.25f, -0.25f, 0);
-    glVertex3f(0.25f, -0.25f, 0);
-    glVertex3f(0.25f, 0.25f, 0);
-    glVertex3f(-0.25f, 0.25f, 0);
-    glEnd();
-  };
+  auto square = [] { draw_rectangle(-0.25f, -0.25f, 0.25f, 0.25f); };
   glPushMatrix();
   glTranslatef(0.5f, 0, 0);
   glPushMatrix();
