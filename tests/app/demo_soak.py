@@ -4,7 +4,7 @@ memory every half minute, then quits it with q and checks the exit code and
 that nothing was written to its output. Not part of the test run.
 
     demo_soak.py --program build/app/morvane --dialog-plan build/tests/platform/morvane-dialog-plan \
-                 --close-request build/tests/app/x11_close_request --seconds 600
+                 --close-request build/tests/platform/x11_close_request --seconds 600
 """
 import argparse
 import os
@@ -13,8 +13,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from end_to_end import Failure, on_own_server, quit_show, stop  # noqa: E402
-from fault_tests import start_show  # noqa: E402
+from end_to_end import Failure, on_own_server, quit_show  # noqa: E402
+from fault_tests import showing  # noqa: E402
 
 
 def resident_kib(pid):
@@ -37,8 +37,7 @@ def main():
 
 
 def soak(session, seconds):
-    dialog, show = start_show(session, SDL_AUDIODRIVER="dummy")
-    try:
+    with showing(session, SDL_AUDIODRIVER="dummy") as (dialog, show):
         began = time.monotonic()
         samples = []
         print("seconds  rss_kib", flush=True)
@@ -53,8 +52,6 @@ def soak(session, seconds):
         if after_minute:
             print(f"rss_growth_after_first_minute_kib {max(after_minute) - after_minute[0]}")
         quit_show(session, dialog, show, "q")
-    finally:
-        stop(dialog.process)
 
 
 if __name__ == "__main__":

@@ -19,6 +19,7 @@ layout (morvane-dialog-plan prints them on the test's X server), so the test
 clicks where the program draws each control.
 """
 import argparse
+import contextlib
 import ctypes
 import os
 import signal
@@ -191,15 +192,23 @@ class Session:
                                    stderr=subprocess.STDOUT, preexec_fn=preexec)
         return process, log
 
+    @contextlib.contextmanager
     def open_dialog(self, preexec=None, **env):
-        """preexec runs in the new process before the program starts, as a shell's trap would."""
+        """The program started and its dialog drawn, for the length of a with
+        block: at the block's end the program is killed if it still runs (also
+        when the dialog never showed), so no scenario leaves one behind.
+        preexec runs in the new process before the program starts, as a
+        shell's trap would."""
         process, log = self.start(preexec, **env)
-        window = self.wait_window(self.plan["caption"])
-        x, y, w, h = self.geometry(window)
-        rects = {index: c["rect"] for index, c in enumerate(self.plan["controls"])}
-        dialog = Dialog(process, log, window, (x, y, w, h), self.plan["units"], rects)
-        self.wait_drawn(dialog)
-        return dialog
+        try:
+            window = self.wait_window(self.plan["caption"])
+            x, y, w, h = self.geometry(window)
+            rects = {index: c["rect"] for index, c in enumerate(self.plan["controls"])}
+            dialog = Dialog(process, log, window, (x, y, w, h), self.plan["units"], rects)
+            self.wait_drawn(dialog)
+            yield dialog
+        finally:
+            stop(process)
 
 
 class Picture:
@@ -336,8 +345,7 @@ def look_at_the_dialog(session, dialog):
 
 def confirm_640_windowed(session):
     print("choose 640 x 480, untick Fullscreen, press MORVANE", flush=True)
-    dialog = session.open_dialog(SDL_AUDIODRIVER="dummy")
-    try:
+    with session.open_dialog(SDL_AUDIODRIVER="dummy") as dialog:
         _before, marks, fullscreen_mark = look_at_the_dialog(session, dialog)
         w = dialog.geometry[2]
         session.click(dialog.window, *dialog.centre_of(R640, dx=7))
@@ -379,15 +387,12 @@ def confirm_640_windowed(session):
         session.key(show, "x", 320, 240)
         check(dialog.process.poll() is None, "another key leaves the show running")
         quit_show(session, dialog, show, "q", at=(320, 240))
-    finally:
-        stop(dialog.process)
 
 
 def music_plays(session):
     print("the music plays during the show (SDL disk output)", flush=True)
     audio = os.path.join(session.scratch, "music.raw")
-    dialog = session.open_dialog(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio)
-    try:
+    with session.open_dialog(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio) as dialog:
         session.click(dialog.window, *dialog.centre_of(FULLSCREEN, dx=7))
         session.click(dialog.window, *dialog.centre_of(OK))
         show = session.wait_window("MORVANE::ZELTAK", timeout=30)
@@ -402,14 +407,11 @@ def music_plays(session):
         check(len(data) > 100_000 and loud > 1000,
               f"the sound device receives the music ({len(data)} bytes, {loud} loud samples)")
         quit_show(session, dialog, show, "Q", quiet=False, at=(320, 240))
-    finally:
-        stop(dialog.process)
 
 
 def full_screen_keeps_the_chosen_size(session):
     print("640 x 480 full screen on a 1280 x 1024 screen that cannot change mode", flush=True)
-    dialog = session.open_dialog(SDL_AUDIODRIVER="dummy")
-    try:
+    with session.open_dialog(SDL_AUDIODRIVER="dummy") as dialog:
         session.click(dialog.window, *dialog.centre_of(R640, dx=7))  # Fullscreen stays ticked
         session.click(dialog.window, *dialog.centre_of(OK))
         show = session.wait_window("MORVANE::ZELTAK", timeout=30)
@@ -445,14 +447,11 @@ def full_screen_keeps_the_chosen_size(session):
         check(sum(1 for p in edge if max(p) > 8) > len(edge) // 2,
               "the picture starts right at the bars (its edge rows are not black)")
         quit_show(session, dialog, show, "q", at=(screen_w // 2, screen_h // 2))
-    finally:
-        stop(dialog.process)
 
 
 def cancel(session):
     print("Cancel", flush=True)
-    dialog = session.open_dialog(SDL_AUDIODRIVER="dummy")
-    try:
+    with session.open_dialog(SDL_AUDIODRIVER="dummy") as dialog:
         # Esc, Enter and Tab mean nothing to the dialog.
         for key in ("Escape", "Return", "Tab"):
             session.key(dialog.window, key, 5, 5)
@@ -463,19 +462,14 @@ def cancel(session):
         code = wait_exit(session, dialog.process, 15, watch_title="MORVANE::ZELTAK")
         check(code == 0, f"Cancel ends the program with exit code 0 and no show (got {code})")
         check(dialog.output() == "", "nothing is written on the way")
-    finally:
-        stop(dialog.process)
 
 
 def close_box(session):
     print("the close box", flush=True)
-    dialog = session.open_dialog(SDL_AUDIODRIVER="dummy")
-    try:
+    with session.open_dialog(SDL_AUDIODRIVER="dummy") as dialog:
         session.run(session.args.close_request, str(dialog.window))
         code = wait_exit(session, dialog.process, 15, watch_title="MORVANE::ZELTAK")
         check(code == 0, f"closing the dialog ends the program with exit code 0 (got {code})")
-    finally:
-        stop(dialog.process)
 
 
 def sound_device_fails(session):
@@ -483,8 +477,7 @@ def sound_device_fails(session):
     # The disk output opens its file when the device opens: a folder that does
     # not exist makes the device fail.
     missing = os.path.join(session.scratch, "no-such-folder", "out.raw")
-    dialog = session.open_dialog(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=missing)
-    try:
+    with session.open_dialog(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=missing) as dialog:
         for attempt in (1, 2):
             session.click(dialog.window, *dialog.centre_of(OK))
             box = session.wait_window("snd err", timeout=15)
@@ -500,8 +493,6 @@ def sound_device_fails(session):
         session.click(dialog.window, *dialog.centre_of(CANCEL))
         code = wait_exit(session, dialog.process, 15, watch_title="MORVANE::ZELTAK")
         check(code == 0, f"Cancel after the failures ends with exit code 0 (got {code})")
-    finally:
-        stop(dialog.process)
 
 
 WARM_UP_ARGUMENT = "--warm-up-shaders"
@@ -637,8 +628,7 @@ def shader_warm_up(session):
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
 
     cache = os.path.join(session.scratch, "shader-cache-1")
-    dialog = open_dialog_with_cache(session, cache)
-    try:
+    with open_dialog_with_cache(session, cache) as dialog:
         helper = wait_helper(dialog)
         shown = set()
         while running(helper):
@@ -651,13 +641,11 @@ def shader_warm_up(session):
         session.click(dialog.window, *dialog.centre_of(CANCEL))
         code = wait_exit(session, dialog.process, 15)
         check(code == 0, f"Cancel after the helper ended exits with 0 (got {code})")
-    finally:
-        stop(dialog.process)
 
     # The shader cache turned off: nothing would be kept, so no helper starts.
-    dialog = session.open_dialog(SDL_AUDIODRIVER="dummy", MESA_SHADER_CACHE_DISABLE="true",
-                                 MESA_SHADER_CACHE_DIR=os.path.join(session.scratch, "shader-cache-0"))
-    try:
+    with session.open_dialog(SDL_AUDIODRIVER="dummy", MESA_SHADER_CACHE_DISABLE="true",
+                             MESA_SHADER_CACHE_DIR=os.path.join(session.scratch,
+                                                                "shader-cache-0")) as dialog:
         # A helper starts within a few hundred ms of the dialog and, with
         # nothing cached, draws for over a second: watched for 1.5 s.
         seen = set()
@@ -666,38 +654,30 @@ def shader_warm_up(session):
             seen.update(warm_up_helpers(dialog.process.pid))
             time.sleep(0.02)
         check(not seen, f"no helper with the shader cache turned off ({len(seen)} seen)")
-    finally:
-        stop(dialog.process)
 
     # Killed while the helper draws: the helper is told to end with it. The
     # helper is held (SIGSTOP) so that it cannot finish its work meanwhile and
     # the termination request is seen pending; let go, it ends.
-    dialog = open_dialog_with_cache(session, os.path.join(session.scratch, "shader-cache-2"))
-    try:
+    with open_dialog_with_cache(session, os.path.join(session.scratch, "shader-cache-2")) as dialog:
         helper = hold(wait_helper(dialog))
         dialog.process.send_signal(signal.SIGKILL)
         dialog.process.wait()
         told_to_end(helper, "the helper is told to end with the program killed under it")
-    finally:
-        stop(dialog.process)
 
     # "MORVANE" while the helper draws: the show stops it and opens as always.
-    dialog = open_dialog_with_cache(session, os.path.join(session.scratch, "shader-cache-3"))
-    try:
+    with open_dialog_with_cache(session, os.path.join(session.scratch, "shader-cache-3")) as dialog:
         helper = hold(wait_helper(dialog))
         session.click(dialog.window, *dialog.centre_of(OK))
         show = session.wait_window("MORVANE::ZELTAK", timeout=30)
         told_to_end(helper, "the show opening tells the helper to end")
         quit_show(session, dialog, show, "q", at=(320, 240))
-    finally:
-        stop(dialog.process)
 
     # Started with SIGTERM ignored and blocked: the helper has neither from
     # it, so the show opening still ends it; and it bears the program's name,
     # in ps and top (comm, what pgrep matches) and in its command line.
-    dialog = session.open_dialog(preexec=ignore_and_block_sigterm, SDL_AUDIODRIVER="dummy",
-                                 MESA_SHADER_CACHE_DIR=os.path.join(session.scratch, "shader-cache-4"))
-    try:
+    with session.open_dialog(preexec=ignore_and_block_sigterm, SDL_AUDIODRIVER="dummy",
+                             MESA_SHADER_CACHE_DIR=os.path.join(session.scratch,
+                                                                "shader-cache-4")) as dialog:
         helper = hold(wait_helper(dialog))
         check(signal.SIGTERM in signal_bits(dialog.process.pid, "SigBlk"),
               "the program runs with SIGTERM blocked")
@@ -716,8 +696,6 @@ def shader_warm_up(session):
         show = session.wait_window("MORVANE::ZELTAK", timeout=30)
         told_to_end(helper, "the show opening ends the helper of a program that ignores SIGTERM")
         quit_show(session, dialog, show, "q", at=(320, 240))
-    finally:
-        stop(dialog.process)
 
 
 def desktop_at_scale_two(session):
@@ -740,8 +718,7 @@ def desktop_at_scale_two(session):
                       for t, p in zip(twice["controls"], plain["controls"])),
                   f"{name}: every control at twice its place and size")
             session.plan = twice
-            dialog = session.open_dialog(SDL_AUDIODRIVER="dummy", **env)
-            try:
+            with session.open_dialog(SDL_AUDIODRIVER="dummy", **env) as dialog:
                 _x, _y, w, h = dialog.geometry
                 check((w, h) == twice["size"], f"{name}: the window is {w} x {h}")
                 # open_dialog waited until every control shows at its place.
@@ -752,8 +729,6 @@ def desktop_at_scale_two(session):
                 session.click(dialog.window, *dialog.centre_of(CANCEL))
                 code = wait_exit(session, dialog.process, 15, watch_title="MORVANE::ZELTAK")
                 check(code == 0, f"{name}: Cancel, clicked where the larger dialog draws it, ends with 0")
-            finally:
-                stop(dialog.process)
         finally:
             session.plan = plain
             if resources is not None:
@@ -764,9 +739,8 @@ def a_machine_without_sound(session):
     print("a machine without sound: no sound server, no sound card", flush=True)
     # No server answers at this address, and ALSA without a configuration has
     # no card and no default device, as on a machine without sound hardware.
-    dialog = session.open_dialog(SDL_AUDIODRIVER="", PULSE_SERVER="unix:/nonexistent/pulse/native",
-                                 ALSA_CONFIG_PATH="/dev/null")
-    try:
+    with session.open_dialog(SDL_AUDIODRIVER="", PULSE_SERVER="unix:/nonexistent/pulse/native",
+                             ALSA_CONFIG_PATH="/dev/null") as dialog:
         # The list holds "No sound" alone, selected: MORVANE starts the show.
         session.click(dialog.window, *dialog.centre_of(FULLSCREEN, dx=7))
         session.click(dialog.window, *dialog.centre_of(OK))
@@ -786,8 +760,6 @@ def a_machine_without_sound(session):
         passed(f"the show runs in silence (mean level {mean:.0f})")
         # quiet: no line of the sound systems' probing reached the terminal.
         quit_show(session, dialog, show, "q", at=(400, 300))
-    finally:
-        stop(dialog.process)
 
 
 def on_own_server(args, name, body):

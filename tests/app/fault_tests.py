@@ -6,6 +6,7 @@ plays, and a sound device that fails in the middle of the show.
 
 Runs on an X server of its own, with the helpers of end_to_end.py.
 """
+import contextlib
 import os
 import random
 import signal
@@ -15,19 +16,21 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from end_to_end import (FULLSCREEN, OK, Failure, check, quit_show, run_scenarios,  # noqa: E402
-                        show_is_drawing, stop, wait_exit)
+                        show_is_drawing, wait_exit)
 
 SHOW = "MORVANE::ZELTAK"
 
 
-def start_show(session, windowed=True, **env):
-    """Opens the dialog, confirms it, and gives the program and its show window."""
-    dialog = session.open_dialog(**env)
-    if windowed:
-        session.click(dialog.window, *dialog.centre_of(FULLSCREEN, dx=7))
-    session.click(dialog.window, *dialog.centre_of(OK))
-    show = session.wait_window(SHOW, timeout=30)
-    return dialog, show
+@contextlib.contextmanager
+def showing(session, windowed=True, **env):
+    """The dialog opened and confirmed, for the length of a with block: gives
+    the program's dialog and its show window, and kills the program at the
+    block's end if it still runs."""
+    with session.open_dialog(**env) as dialog:
+        if windowed:
+            session.click(dialog.window, *dialog.centre_of(FULLSCREEN, dx=7))
+        session.click(dialog.window, *dialog.centre_of(OK))
+        yield dialog, session.wait_window(SHOW, timeout=30)
 
 
 def no_display(session):
@@ -42,8 +45,7 @@ def no_display(session):
 
 def game_mode_refused(session):
     print("full screen where game mode is impossible (Xvfb has none)", flush=True)
-    dialog, show = start_show(session, windowed=False, SDL_AUDIODRIVER="dummy")
-    try:
+    with showing(session, windowed=False, SDL_AUDIODRIVER="dummy") as (dialog, show):
         screen = tuple(int(v) for v in session.run("xdotool", "getdisplaygeometry").split())
         deadline = time.monotonic() + 10
         while True:  # until the window manager-less server has applied the full-screen size
@@ -54,20 +56,17 @@ def game_mode_refused(session):
         check((w, h) == screen, f"the show fills the {screen[0]} x {screen[1]} screen ({w} x {h})")
         check(show_is_drawing(session, show, "fullscreen"), "the show is drawn")
         quit_show(session, dialog, show, "Escape", at=(100, 100))
-    finally:
-        stop(dialog.process)
 
 
 def key_and_resize_storm(session):
     print("a storm of keys, special keys and resizes", flush=True)
-    dialog, show = start_show(session, SDL_AUDIODRIVER="dummy")
     rng = random.Random(20261216)
     harmless = [c for c in "abcdefghijklmnoprstuvwxyzABCDEFGHIJKLMNOPRSTUVWXYZ0123456789"] + [
         "space", "Return", "Tab", "BackSpace", "Delete", "Up", "Down", "Left", "Right", "Home",
         "End", "Prior", "Next", "F1", "F2", "F5", "F11", "F12", "Insert", "shift+a", "ctrl+c",
         "alt+x", "ctrl+w", "Shift_L", "Control_R", "KP_Enter", "minus", "plus", "comma"]
     sizes = [(1, 1), (2000, 1500), (640, 1), (1, 480), (320, 200), (1280, 1024), (333, 777)]
-    try:
+    with showing(session, SDL_AUDIODRIVER="dummy") as (dialog, show):
         session.run("xdotool", "mousemove", "--window", str(show), "20", "20")
         for round_ in range(6):
             keys = [rng.choice(harmless) for _ in range(25)]
@@ -82,21 +81,16 @@ def key_and_resize_storm(session):
         time.sleep(0.3)
         check(show_is_drawing(session, show, "storm"), "frames keep coming after the storm")
         quit_show(session, dialog, show, "q")
-    finally:
-        stop(dialog.process)
 
 
 def window_manager_close(session):
     print("the show window closed through the window manager", flush=True)
-    dialog, show = start_show(session, SDL_AUDIODRIVER="dummy")
-    try:
+    with showing(session, SDL_AUDIODRIVER="dummy") as (dialog, show):
         check(show_is_drawing(session, show, "before_close"), "the show is running")
         session.run(session.args.close_request, str(show))
         code = wait_exit(session, dialog.process, 15)
         check(code == 0, f"the program ends with exit code 0 (got {code})")
         check(dialog.output() == "", "nothing is written on the way")
-    finally:
-        stop(dialog.process)
 
 
 def music_never_starts(session):
@@ -105,9 +99,8 @@ def music_never_starts(session):
     # the stream's position stays 0 far longer than the program waits.
     audio = os.path.join(session.scratch, "stalled.raw")
     began = time.monotonic()
-    dialog, show = start_show(session, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio,
-                              SDL_DISKAUDIODELAY="600000")
-    try:
+    with showing(session, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio,
+                 SDL_DISKAUDIODELAY="600000") as (dialog, show):
         deadline = time.monotonic() + 15
         while "silence" not in dialog.output() and time.monotonic() < deadline:
             time.sleep(0.1)
@@ -118,15 +111,12 @@ def music_never_starts(session):
         check(len(own) == 1, f"one line says so ({own!r})")
         check(show_is_drawing(session, show, "stalled"), "frames keep coming")
         quit_show(session, dialog, show, "q", quiet=False)
-    finally:
-        stop(dialog.process)
 
 
 def device_fails_mid_show(session):
     print("the sound device fails in the middle of the show", flush=True)
     # Writes to /dev/full fail: the disk output reports its device lost.
-    dialog, show = start_show(session, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/full")
-    try:
+    with showing(session, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/full") as (dialog, show):
         time.sleep(1.5)
         check(dialog.process.poll() is None, "the show goes on without its device")
         check(show_is_drawing(session, show, "device_lost"), "frames keep coming")
@@ -135,8 +125,6 @@ def device_fails_mid_show(session):
         check(own == ["morvane: the sound stopped (the sound device went away); the show goes on in silence"],
               f"one line says why the sound stopped ({own!r})")
         quit_show(session, dialog, show, "q", quiet=False)
-    finally:
-        stop(dialog.process)
 
 
 def termination_requests(session):
@@ -145,9 +133,8 @@ def termination_requests(session):
         raise Failure("this scenario needs --sound-close-probe")
     for signal_number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         mark = os.path.join(session.scratch, f"closed_{signal_number.name}")
-        dialog, show = start_show(session, SDL_AUDIODRIVER="dummy", MORVANE_SOUND_CLOSE_MARK=mark,
-                                  LD_PRELOAD=session.args.sound_close_probe)
-        try:
+        with showing(session, SDL_AUDIODRIVER="dummy", MORVANE_SOUND_CLOSE_MARK=mark,
+                     LD_PRELOAD=session.args.sound_close_probe) as (dialog, show):
             check(show_is_drawing(session, show, f"before_{signal_number.name}"), "the show is running")
             dialog.process.send_signal(signal_number)
             code = wait_exit(session, dialog.process, 15)
@@ -156,8 +143,6 @@ def termination_requests(session):
             closed = open(mark).read() if os.path.exists(mark) else ""
             check(closed == "closed\n", f"the sound device was closed once on the way ({closed!r})")
             check(dialog.output() == "", "nothing is written on the way")
-        finally:
-            stop(dialog.process)
 
 
 def sound_close_hangs(session):
@@ -166,10 +151,9 @@ def sound_close_hangs(session):
         raise Failure("this scenario needs --sound-close-probe")
     for how, code in (("q", 0), (signal.SIGTERM, 128 + signal.SIGTERM)):
         mark = os.path.join(session.scratch, f"hung_{code}")
-        dialog, show = start_show(session, windowed=False, SDL_AUDIODRIVER="dummy",
-                                  MORVANE_SOUND_CLOSE_MARK=mark, MORVANE_SOUND_CLOSE_HANG="1",
-                                  LD_PRELOAD=session.args.sound_close_probe)
-        try:
+        with showing(session, windowed=False, SDL_AUDIODRIVER="dummy",
+                     MORVANE_SOUND_CLOSE_MARK=mark, MORVANE_SOUND_CLOSE_HANG="1",
+                     LD_PRELOAD=session.args.sound_close_probe) as (dialog, show):
             check(show_is_drawing(session, show, f"before_hang_{code}"), "the show is running")
             begun = time.monotonic()
             if how == "q":
@@ -182,8 +166,6 @@ def sound_close_hangs(session):
             check(1.5 <= took <= 6, f"after the device's grace period of 2 s (took {took:.1f} s)")
             closed = open(mark).read() if os.path.exists(mark) else ""
             check(closed == "closed\n", f"the quit path began closing the device ({closed!r})")
-        finally:
-            stop(dialog.process)
 
 
 def main():

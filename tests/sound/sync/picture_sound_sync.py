@@ -228,9 +228,8 @@ def run_show(args, server, scratch, name, during, **env):
             raise e2e.Failure("the recorder did not start")
         x_server = e2e.XServer()
         session = e2e.Session(args, x_server, scratch)
-        dialog = session.open_dialog(LD_PRELOAD=args.probe, MORVANE_CLOCK_PROBE_OUT=clock, **server.client_env,
-                                     **env)
-        try:
+        with session.open_dialog(LD_PRELOAD=args.probe, MORVANE_CLOCK_PROBE_OUT=clock, **server.client_env,
+                                 **env) as dialog:
             session.click(dialog.window, *dialog.centre_of(e2e.R640, dx=7))
             session.click(dialog.window, *dialog.centre_of(e2e.FULLSCREEN, dx=7))
             session.click(dialog.window, *dialog.centre_of(e2e.OK))
@@ -244,8 +243,6 @@ def run_show(args, server, scratch, name, during, **env):
             output = dialog.output()
             e2e.check(code == 0, f"q ends the program with exit code 0 (got {code})")
             e2e.check("snd err" not in output, "the sound server took the music")
-        finally:
-            e2e.stop(dialog.process)
     finally:
         if x_server is not None:
             x_server.stop()

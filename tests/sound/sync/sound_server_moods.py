@@ -75,50 +75,45 @@ def frozen_at_start(args, session, scratch):
 def restarted_while_the_dialog_is_open(args, session, scratch):
     print("the sound server restarts while the dialog is open", flush=True)
     server = sync.PulseAudioServer(scratch)
-    dialog = None
     try:
-        dialog = session.open_dialog(**server.client_env)
-        server.stop()
-        server = sync.PulseAudioServer(scratch)  # the same socket, a new server
-        session.click(dialog.window, *dialog.centre_of(e2e.OK))
-        show = session.wait_window(SHOW, timeout=30)
-        e2e.check(not session.find_windows("snd err"), 'no "snd err"')
-        e2e.check(e2e.show_is_drawing(session, show, "restarted"), "the show runs")
-        sinks = subprocess.run(["pactl", "list", "short", "sink-inputs"], env=dict(os.environ, **server.client_env),
-                               capture_output=True, text=True, timeout=10).stdout
-        e2e.check(sinks.strip() != "", "the new server plays the music")
-        e2e.quit_show(session, dialog, show, "q", at=(320, 240))
+        with session.open_dialog(**server.client_env) as dialog:
+            server.stop()
+            server = sync.PulseAudioServer(scratch)  # the same socket, a new server
+            session.click(dialog.window, *dialog.centre_of(e2e.OK))
+            show = session.wait_window(SHOW, timeout=30)
+            e2e.check(not session.find_windows("snd err"), 'no "snd err"')
+            e2e.check(e2e.show_is_drawing(session, show, "restarted"), "the show runs")
+            sinks = subprocess.run(["pactl", "list", "short", "sink-inputs"],
+                                   env=dict(os.environ, **server.client_env),
+                                   capture_output=True, text=True, timeout=10).stdout
+            e2e.check(sinks.strip() != "", "the new server plays the music")
+            e2e.quit_show(session, dialog, show, "q", at=(320, 240))
     finally:
-        if dialog is not None:
-            e2e.stop(dialog.process)
         server.stop()
 
 
 def frozen_under_the_open_dialog(args, session, scratch):
     print("the sound server freezes while the dialog is open, then thaws", flush=True)
     server = sync.PulseAudioServer(scratch)
-    dialog = None
     try:
-        dialog = session.open_dialog(**server.client_env)
-        server.process.send_signal(signal.SIGSTOP)
-        for attempt in (1, 2):
-            began = time.monotonic()
+        with session.open_dialog(**server.client_env) as dialog:
+            server.process.send_signal(signal.SIGSTOP)
+            for attempt in (1, 2):
+                began = time.monotonic()
+                session.click(dialog.window, *dialog.centre_of(e2e.OK))
+                box = session.wait_window("snd err", timeout=30)
+                answered = time.monotonic() - began
+                print(f"snd_err_s frozen {answered:.2f}", flush=True)
+                e2e.check(answered <= SND_ERR_LIMIT_S,
+                          f'attempt {attempt}: "snd err" within {SND_ERR_LIMIT_S:g} s ({answered:.2f} s)')
+                session.key(box, "Return", 20, 20)
+                session.wait_gone("snd err")
+            server.process.send_signal(signal.SIGCONT)
             session.click(dialog.window, *dialog.centre_of(e2e.OK))
-            box = session.wait_window("snd err", timeout=30)
-            answered = time.monotonic() - began
-            print(f"snd_err_s frozen {answered:.2f}", flush=True)
-            e2e.check(answered <= SND_ERR_LIMIT_S, f'attempt {attempt}: "snd err" within {SND_ERR_LIMIT_S:g} s '
-                                                  f"({answered:.2f} s)")
-            session.key(box, "Return", 20, 20)
-            session.wait_gone("snd err")
-        server.process.send_signal(signal.SIGCONT)
-        session.click(dialog.window, *dialog.centre_of(e2e.OK))
-        show = session.wait_window(SHOW, timeout=30)
-        e2e.check(e2e.show_is_drawing(session, show, "thawed"), "once it answers again, the show starts")
-        e2e.quit_show(session, dialog, show, "q", at=(320, 240))
+            show = session.wait_window(SHOW, timeout=30)
+            e2e.check(e2e.show_is_drawing(session, show, "thawed"), "once it answers again, the show starts")
+            e2e.quit_show(session, dialog, show, "q", at=(320, 240))
     finally:
-        if dialog is not None:
-            e2e.stop(dialog.process)
         server.process.send_signal(signal.SIGCONT)
         server.stop()
 
@@ -126,38 +121,35 @@ def frozen_under_the_open_dialog(args, session, scratch):
 def lost_mid_show(args, session, scratch, how, reason):
     print(f"the sound is lost during the show: {how}", flush=True)
     server = sync.PulseAudioServer(scratch)
-    dialog = None
     frozen = False
     try:
-        dialog = session.open_dialog(**server.client_env)
-        session.click(dialog.window, *dialog.centre_of(e2e.FULLSCREEN, dx=7))
-        session.click(dialog.window, *dialog.centre_of(e2e.OK))
-        show = session.wait_window(SHOW, timeout=30)
-        time.sleep(1.5)
-        e2e.check(own_lines(dialog) == [], f"nothing said while the sound plays ({own_lines(dialog)})")
-        if how == "server killed":
-            server.process.kill()
-            server.process.wait()
-        elif how == "sink removed":
-            subprocess.run(["pactl", "unload-module", "module-null-sink"], check=True, timeout=10,
-                           env=dict(os.environ, **server.client_env))
-        else:
-            server.process.send_signal(signal.SIGSTOP)
-            frozen = True
-        deadline = time.monotonic() + 5
-        while not own_lines(dialog) and time.monotonic() < deadline:
-            time.sleep(0.1)
-        time.sleep(0.5)
-        e2e.check(dialog.process.poll() is None, "the show goes on")
-        lines = own_lines(dialog)
-        wanted = f"morvane: the sound stopped ({reason}); the show goes on in silence"
-        e2e.check(lines == [wanted], f"one line says why ({lines})")
-        e2e.check(e2e.show_is_drawing(session, show, how.replace(" ", "_")), "frames keep coming")
-        e2e.quit_show(session, dialog, show, "q", quiet=False, at=(320, 240))
-        e2e.check(own_lines(dialog) == [wanted], "nothing more is said on the way out")
+        with session.open_dialog(**server.client_env) as dialog:
+            session.click(dialog.window, *dialog.centre_of(e2e.FULLSCREEN, dx=7))
+            session.click(dialog.window, *dialog.centre_of(e2e.OK))
+            show = session.wait_window(SHOW, timeout=30)
+            time.sleep(1.5)
+            e2e.check(own_lines(dialog) == [], f"nothing said while the sound plays ({own_lines(dialog)})")
+            if how == "server killed":
+                server.process.kill()
+                server.process.wait()
+            elif how == "sink removed":
+                subprocess.run(["pactl", "unload-module", "module-null-sink"], check=True, timeout=10,
+                               env=dict(os.environ, **server.client_env))
+            else:
+                server.process.send_signal(signal.SIGSTOP)
+                frozen = True
+            deadline = time.monotonic() + 5
+            while not own_lines(dialog) and time.monotonic() < deadline:
+                time.sleep(0.1)
+            time.sleep(0.5)
+            e2e.check(dialog.process.poll() is None, "the show goes on")
+            lines = own_lines(dialog)
+            wanted = f"morvane: the sound stopped ({reason}); the show goes on in silence"
+            e2e.check(lines == [wanted], f"one line says why ({lines})")
+            e2e.check(e2e.show_is_drawing(session, show, how.replace(" ", "_")), "frames keep coming")
+            e2e.quit_show(session, dialog, show, "q", quiet=False, at=(320, 240))
+            e2e.check(own_lines(dialog) == [wanted], "nothing more is said on the way out")
     finally:
-        if dialog is not None:
-            e2e.stop(dialog.process)
         if frozen:
             server.process.send_signal(signal.SIGCONT)
         server.stop()
