@@ -32,5 +32,3 @@ void set_elapsed_ms(uint32_t elapsed_ms) {
   // Recomputed from elapsed_ms every time, never accumulated.
   demo.time_angle = time_angle_at(elapsed_ms);
 }
-
-void update_clock(uint32_t timer_ms) { set_elapsed_ms(timer_ms - demo.start_time_ms); }

@@ -32,8 +32,6 @@ struct DemoState {
 extern DemoState demo;
 
 // --- clock -----------------------------------------------------------------
-// Sets elapsed_ms from a timer reading and recomputes time_angle from it.
-void update_clock(uint32_t timer_ms);
 // Sets elapsed_ms directly (offscreen rendering, capture) and recomputes time_angle.
 void set_elapsed_ms(uint32_t elapsed_ms);
 // time_angle at elapsed_ms: elapsed_ms * pi / 2000, the clock's angle at any

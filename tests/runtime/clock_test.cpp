@@ -7,25 +7,15 @@
 
 namespace {
 
-struct ClockCase {
-  uint32_t start_ms;
-  uint32_t timer_ms;
-  uint32_t elapsed_ms;
-};
-
-TEST(Clock, ElapsedIsAnUnsignedDifferenceThatSurvivesTheWrap) {
-  const ClockCase cases[] = {
-      {0, 0, 0},
-      {1000, 4000, 3000},
-      {0xFFFFFF00u, 0x00000100u, 0x200u},  // timer wrapped after the start
-      {0xFFFFFFFFu, 0xFFFFFFFFu, 0},
-      {5, 4, 0xFFFFFFFFu},  // one millisecond "before" the start
-  };
-  for (const ClockCase& c : cases) {
-    demo.start_time_ms = c.start_ms;
-    update_clock(c.timer_ms);
-    EXPECT_EQ(demo.elapsed_ms, c.elapsed_ms);
-    EXPECT_EQ(demo.time_angle, static_cast<double>(c.elapsed_ms) * 0.0015707963267948967);
+// The show's clock hands in elapsed times across the whole 32-bit range (the
+// timer's wrap is its business, show/show_clock.h): each sets elapsed_ms and
+// time_angle exactly.
+TEST(Clock, SetElapsedSetsBothFieldsAcrossTheWholeRange) {
+  for (const uint32_t elapsed : {0u, 1u, 3000u, 0x200u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+    set_elapsed_ms(elapsed);
+    EXPECT_EQ(demo.elapsed_ms, elapsed);
+    EXPECT_EQ(demo.time_angle, static_cast<double>(elapsed) * 0.0015707963267948967) << elapsed;
+    EXPECT_EQ(demo.time_angle, time_angle_at(elapsed)) << elapsed;
   }
 }
 
