@@ -1,10 +1,10 @@
 #pragma once
-// The program's start-up, in its order: the sound library's version check, the
+// The program's start-up, in its order: the music layer's version check, the
 // music layer's configuration, the music asset, the setup dialog and its
 // message loop, then the run when the viewer confirmed.
 //
 // Exit codes: 0 when the viewer cancels or closes the dialog (and on the quit
-// keys, which end the process from inside the run). A wrong sound-library
+// keys, which end the process from inside the run). A wrong music-layer
 // version and a music that fails to start end with 1: a failure is not
 // reported as success.
 #include "show/music_interface.h"

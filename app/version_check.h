@@ -1,9 +1,9 @@
 #pragma once
-// The start-up's check that the sound library is the version the music layer
-// was written for.
+// The start-up's check that the music layer is the version the program was
+// written for (music_layer_version).
 #include <string>
 
-constexpr float expected_sound_version = 3.33f;
+#include "show/music_interface.h"
 
 // True when `version` equals 3.33, compared as single-precision values.
 bool sound_version_ok(float version);

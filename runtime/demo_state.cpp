@@ -6,7 +6,6 @@ DemoState::DemoState()
     : run_requested(true),
       music_data(nullptr),
       music_size(0),
-      music_song(nullptr),
       music_stream(nullptr),
       screen_width(0),
       screen_height(0),

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdint>
 
-struct SoundSong;    // a module song of the sound library (never loaded: the music is a stream)
 struct SoundStream;  // a stream of the sound library
 
 struct DemoState {
@@ -14,13 +13,12 @@ struct DemoState {
   bool run_requested;               // the viewer confirmed the setup dialog
   const unsigned char* music_data;  // the music asset's bytes, in place in the program image
   uint32_t music_size;
-  SoundSong* music_song;
-  SoundStream* music_stream;
+  SoundStream* music_stream;        // the music layer's stream (app/music.h), null until opened
   int32_t screen_width;
   int32_t screen_height;
   bool fullscreen;
   uint32_t start_time_ms;          // millisecond timer at the clock start
-  std::atomic<uint8_t> sync_byte;  // stored by the sound library's sync callback thread
+  std::atomic<uint8_t> sync_byte;  // the music's sync value for scene 3; stored from any thread
   uint32_t elapsed_ms;             // milliseconds since the clock start (wraps modulo 2^32)
   double time_angle;               // elapsed_ms * pi / 2000: one turn every 4 s
   int32_t current_scene;           // scene now shown, -1 before the first step

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct MusicInterface {
-  float (*version)();                 // the sound library's version (3.33)
+  float (*version)();                 // the layer's version: music_layer_version
   void (*configure)();                // output and buffer settings, before anything else
   int (*driver_count)();              // sound devices of the configured output
   const char* (*driver_name)(int i);  // 0 <= i < count, else nullptr
@@ -27,6 +27,11 @@ struct MusicInterface {
   // be started on this machine"); names no library. Valid until the next init.
   const char* (*failure)();
 };
+
+// The version of the music layer the program was written for. Every layer
+// reports it, and the start-up goes on only with a layer that does
+// (app/version_check.h): a layer built for another version is refused.
+constexpr float music_layer_version = 3.33f;
 
 // The driver of init that plays no sound.
 constexpr int music_no_sound = -2;

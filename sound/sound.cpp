@@ -15,14 +15,13 @@ namespace {
 struct SoundLibrary {
   // Configuration, kept across sound_close.
   int buffer_ms = 200;
-  int output_type = sound_output_standard;
-  int driver = sound_default_driver;
-  std::string driver_name;                    // the chosen device's name, to find it again
-  const SoundOutput* driver_output = nullptr; // the output whose list it was chosen from
+  int device = sound_default_device;
+  std::string device_name;                    // the chosen device's name, to find it again
+  const SoundOutput* device_output = nullptr; // the output whose list it was chosen from
 
   const SoundOutput* output = nullptr;    // the output in use, from its first listing or init
   const SoundDecoder* decoder = nullptr;  // the decoder of the same set of backends
-  std::vector<std::string> driver_names;  // the output's devices at the last listing
+  std::vector<std::string> device_names;  // the output's devices at the last listing
 
   bool open = false;  // initialised: the output's device runs
   uint32_t rate = 0;
@@ -61,13 +60,13 @@ void choose_output() {
 }
 
 // Copies the output's device list; false when its audio system cannot start.
-bool list_drivers() {
-  library.driver_names.clear();
+bool list_devices() {
+  library.device_names.clear();
   const int count = library.output->device_count();
   if (count < 0) return false;
   for (int i = 0; i < count; ++i) {
     const char* name = library.output->device_name(i);
-    library.driver_names.emplace_back(name != nullptr ? name : "");
+    library.device_names.emplace_back(name != nullptr ? name : "");
   }
   return true;
 }
@@ -77,7 +76,7 @@ constexpr uint32_t pull_frames = 512;  // 11.6 ms at 44100 Hz
 constexpr int missing_device = -2;
 constexpr int no_audio_system = -3;
 
-// The index of the chosen device in the output's list, sound_default_driver
+// The index of the chosen device in the output's list, sound_default_device
 // for the default one, missing_device, or no_audio_system when the output
 // cannot list its devices. The device is looked up by its name in a new
 // listing every time: the list may have changed since it was shown (a sound
@@ -85,13 +84,13 @@ constexpr int no_audio_system = -3;
 // means nothing). A device of an output that is no longer the one in use (a
 // sound server gone for good) gives way to the default device of the next.
 int find_chosen_device() {
-  if (library.driver == sound_default_driver) return sound_default_driver;
-  if (library.driver_output != library.output) return sound_default_driver;
-  if (!list_drivers()) return no_audio_system;
+  if (library.device == sound_default_device) return sound_default_device;
+  if (library.device_output != library.output) return sound_default_device;
+  if (!list_devices()) return no_audio_system;
   const auto found =
-      std::find(library.driver_names.begin(), library.driver_names.end(), library.driver_name);
-  if (found == library.driver_names.end()) return missing_device;
-  return static_cast<int>(found - library.driver_names.begin());
+      std::find(library.device_names.begin(), library.device_names.end(), library.device_name);
+  if (found == library.device_names.end()) return missing_device;
+  return static_cast<int>(found - library.device_names.begin());
 }
 
 uint32_t largest_power_of_two_at_most(uint32_t value) {
@@ -102,8 +101,6 @@ uint32_t largest_power_of_two_at_most(uint32_t value) {
 
 }  // namespace
 
-float sound_version() { return 3.33f; }
-
 SoundError sound_last_error() { return library.last_error; }
 
 bool sound_set_buffer_size(int milliseconds) {
@@ -112,49 +109,43 @@ bool sound_set_buffer_size(int milliseconds) {
   return succeed();
 }
 
-bool sound_set_output(int output) {
-  if (output != sound_output_standard) return fail(SoundError::invalid_param);
-  library.output_type = output;
-  return succeed();
-}
-
-int sound_driver_count() {
+int sound_device_count() {
   choose_output();
-  if (library.output == nullptr || !list_drivers()) {
-    library.driver_names.clear();
+  if (library.output == nullptr || !list_devices()) {
+    library.device_names.clear();
     fail(SoundError::no_audio_driver);
     return 0;
   }
   succeed();
-  return static_cast<int>(library.driver_names.size());
+  return static_cast<int>(library.device_names.size());
 }
 
-const char* sound_driver_name(int i) {
-  if (i < 0 || i >= static_cast<int>(library.driver_names.size())) {
+const char* sound_device_name(int i) {
+  if (i < 0 || i >= static_cast<int>(library.device_names.size())) {
     fail(SoundError::invalid_param);
     return nullptr;
   }
   succeed();
-  return library.driver_names[static_cast<size_t>(i)].c_str();
+  return library.device_names[static_cast<size_t>(i)].c_str();
 }
 
-bool sound_set_driver(int driver) {
-  if (driver != sound_default_driver) {
-    if (library.driver_names.empty()) sound_driver_count();
-    if (driver < 0 || driver >= static_cast<int>(library.driver_names.size())) {
+bool sound_set_device(int device) {
+  if (device != sound_default_device) {
+    if (library.device_names.empty()) sound_device_count();
+    if (device < 0 || device >= static_cast<int>(library.device_names.size())) {
       return fail(SoundError::invalid_param);
     }
   }
-  library.driver = driver;
-  library.driver_name =
-      driver == sound_default_driver ? "" : library.driver_names[static_cast<size_t>(driver)];
-  library.driver_output = library.output;
+  library.device = device;
+  library.device_name =
+      device == sound_default_device ? "" : library.device_names[static_cast<size_t>(device)];
+  library.device_output = library.output;
   return succeed();
 }
 
-bool sound_init(int rate, int channels, uint32_t flags) {
+bool sound_init(int rate, int channels) {
   if (library.open) return fail(SoundError::already_initialised);
-  if (rate < 8000 || rate > 192000 || channels < 1 || channels > sound_max_channels || flags != 0) {
+  if (rate < 8000 || rate > 192000 || channels < 1 || channels > sound_max_channels) {
     return fail(SoundError::invalid_param);
   }
   // Asked afresh: a sound server may have gone, come back or restarted since
@@ -200,33 +191,19 @@ void sound_close() {
   library.streams.clear();
   for (auto& slot : library.mixer.channels) slot.store(nullptr);
   library.mixer.channel_count = 0;
-  library.driver_names.clear();
+  library.device_names.clear();
   if (library.output != nullptr) library.output->release();
   library.output = nullptr;
   library.rate = 0;
   succeed();
 }
 
-SoundSong* sound_song_load_memory(const unsigned char* data, uint32_t size) {
-  fail(data == nullptr || size == 0 ? SoundError::invalid_param : SoundError::unsupported_format);
-  return nullptr;
-}
-
-bool sound_song_set_sync_callback(SoundSong* song, SoundSyncCallback callback) {
-  // No song can exist (see sound_song_load_memory), so there is none to call back from.
-  return fail(SoundError::invalid_param);
-}
-
-bool sound_song_play(SoundSong* song) { return fail(SoundError::invalid_param); }
-
-bool sound_song_free(SoundSong* song) { return fail(SoundError::invalid_param); }
-
-SoundStream* sound_stream_open_memory(const unsigned char* data, uint32_t mode, uint32_t size) {
+SoundStream* sound_stream_open_memory(const unsigned char* data, uint32_t size) {
   if (!library.open) {
     fail(SoundError::not_initialised);
     return nullptr;
   }
-  if (data == nullptr || size == 0 || (mode & sound_load_memory) == 0) {
+  if (data == nullptr || size == 0) {
     fail(SoundError::invalid_param);
     return nullptr;
   }

@@ -1,20 +1,21 @@
 #pragma once
 // Morvane's sound library: plays compressed music streams from memory through
-// the machine's standard audio output.
+// the machine's audio output. It knows devices, streams and positions, and
+// nothing of the program's music layer, whose contract app/music.h keeps.
 //
 // Output and decoding are backends (sound/output.h, sound/decoder.h), chosen
 // per platform (sound/backends.h). On Linux the output is a sound server
 // through libpulse when one answers (PulseAudio, or PipeWire's PulseAudio
-// service), whose sinks are this library's "drivers"; otherwise, or when
-// SDL_AUDIODRIVER names one of SDL's audio drivers, SDL2 audio, whose drivers
-// are the devices SDL lists, in SDL's order. On Windows it is waveOut. Streams
+// service), whose sinks are this library's devices; otherwise, or when
+// SDL_AUDIODRIVER names one of SDL's audio drivers, SDL2 audio, whose devices
+// are the ones SDL lists, in SDL's order. On Windows it is waveOut. Streams
 // are MPEG audio (MP3) decoded (on Linux by libmpg123, on Windows by the
 // system's codec) straight from the caller's bytes, which are never copied and
 // must stay valid until the stream is closed.
 //
 // Life of the library:
-//   configured  sound_set_buffer_size, sound_set_output, sound_driver_count,
-//               sound_driver_name and sound_set_driver may be called in any order
+//   configured  sound_set_buffer_size, sound_device_count, sound_device_name
+//               and sound_set_device may be called in any order
 //   initialised sound_init opened the output device; it runs from now on and
 //               plays silence until a stream is played on one of its channels
 //   closed      sound_close released the device, every open stream and the
@@ -24,14 +25,11 @@
 // main thread; its quit path closes it from a thread of its own while the
 // main thread waits, so that a close that hangs cannot hold the display).
 // The device plays on the output's thread and each stream is decoded on a
-// thread of its own; neither ever calls back into the program, except a module
-// song's sync callback (and no module song can be loaded, see
-// sound_song_load_memory).
+// thread of its own; neither ever calls back into the program.
 //
 // Failures return false, null or -1; sound_last_error says why.
 #include <cstdint>
 
-struct SoundSong;    // a module song (tracker music); no module format is supported
 struct SoundStream;  // an open stream: decoder, decoded-audio buffer, play position
 
 enum class SoundError : int {
@@ -47,26 +45,12 @@ enum class SoundError : int {
   already_played,       // a stream plays once; it is playing or has been played
 };
 
-// Mode bits of sound_stream_open_memory.
-constexpr uint32_t sound_loop_off = 0x1;  // play once (streams never loop)
-constexpr uint32_t sound_8bits = 0x8;     // 8-bit samples  } raw layout hints; a compressed
-constexpr uint32_t sound_mono = 0x20;     // one channel    } stream's own layout overrides them
-constexpr uint32_t sound_load_memory = 0x8000;  // the data argument is the bytes themselves
-
-// Output types of sound_set_output.
-constexpr int sound_output_standard = 1;  // this platform's standard audio output
-
 // Channels of sound_stream_play.
 constexpr int sound_any_channel = -1;
 constexpr int sound_max_channels = 64;
 
-// Device choice of sound_set_driver.
-constexpr int sound_default_driver = -1;
-
-using SoundSyncCallback = void (*)(SoundSong* song, uint8_t param);
-
-// The library's version: 3.33.
-float sound_version();
+// Device choice of sound_set_device.
+constexpr int sound_default_device = -1;
 
 // Why the last failing call failed (none after a call that succeeded).
 SoundError sound_last_error();
@@ -79,66 +63,47 @@ SoundError sound_last_error();
 // the next sound_init. False, and nothing changes, outside the range.
 bool sound_set_buffer_size(int milliseconds);
 
-// Chooses the output; only sound_output_standard exists. False for any other.
-bool sound_set_output(int output);
-
 // The number of output devices the output offers, 0 or more. Starts the
 // output's audio system on first use, which then stays up until sound_close.
-int sound_driver_count();
+int sound_device_count();
 
-// The name of device i, 0 <= i < sound_driver_count(); null for any other i.
+// The name of device i, 0 <= i < sound_device_count(); null for any other i.
 // The text belongs to the library and stays valid until the next
-// sound_driver_count or sound_close.
-const char* sound_driver_name(int i);
+// sound_device_count or sound_close.
+const char* sound_device_name(int i);
 
 // Chooses the device that sound_init opens: an index of the device list, or
-// sound_default_driver (-1) for the system's default device. False, and the
+// sound_default_device (-1) for the system's default device. False, and the
 // choice is unchanged, for an index outside the list. The choice is the
 // device itself: every sound_init finds it again by its name in a new listing
 // (the list may have changed: a sound server restarted, sound_close forgot
 // it), and fails with device_open_failed when it is no longer there. When the
 // output it was listed by is no longer available (a sound server gone for
 // good), sound_init opens the default device of the next available output.
-bool sound_set_driver(int driver);
+bool sound_set_device(int device);
 
 // --- running ----------------------------------------------------------------
 
 // Opens the chosen device at `rate` Hz (8000..192000), 16-bit stereo, with
 // `channels` software channels (1..sound_max_channels) on which streams play
-// and are mixed; `flags` must be 0. True only when the device really opened and
-// started. A failed init leaves the library configured, so it can be retried
-// (with another device, or after the device became available).
-bool sound_init(int rate, int channels, uint32_t flags);
+// and are mixed. True only when the device really opened and started. A failed
+// init leaves the library configured, so it can be retried (with another
+// device, or after the device became available).
+bool sound_init(int rate, int channels);
 
 // Releases every open stream, the device and the output's audio system. Stream
 // handles are invalid afterwards. Does nothing when nothing is open.
 void sound_close();
 
-// --- module songs -----------------------------------------------------------
-
-// Loads a module song from memory. No module format is supported: always null
-// (unsupported_format), for any bytes.
-SoundSong* sound_song_load_memory(const unsigned char* data, uint32_t size);
-
-// Calls `callback` with the parameter byte of every Zxx effect the playing song
-// reaches, from the library's playback thread. False for a null song.
-bool sound_song_set_sync_callback(SoundSong* song, SoundSyncCallback callback);
-
-// Plays the song. False when it did not start (always so for a null song).
-bool sound_song_play(SoundSong* song);
-
-// Frees the song. False for a null song.
-bool sound_song_free(SoundSong* song);
-
 // --- streams ----------------------------------------------------------------
 
-// Opens a stream over `size` bytes at `data` (mode must hold sound_load_memory).
-// The bytes are decoded in place and must outlive the stream. The data's own
-// layout (rate, channels) decides the stream's format; the decoder converts it
-// to the mixing rate in stereo. The first buffer's worth is decoded here, so the
-// stream is ready to be heard at once. Needs sound_init. Null when the bytes are
-// not MPEG audio or the library is not initialised.
-SoundStream* sound_stream_open_memory(const unsigned char* data, uint32_t mode, uint32_t size);
+// Opens a stream over `size` bytes at `data`. The bytes are decoded in place
+// and must outlive the stream. The data's own layout (rate, channels) decides
+// the stream's format; the decoder converts it to the mixing rate in stereo. A
+// stream plays once, never looping. The first buffer's worth is decoded here,
+// so the stream is ready to be heard at once. Needs sound_init. Null when the
+// bytes are not MPEG audio or the library is not initialised.
+SoundStream* sound_stream_open_memory(const unsigned char* data, uint32_t size);
 
 // Starts the stream from its beginning on `channel` (0 <= channel < the init's
 // channel count) or on the lowest free channel (sound_any_channel). Returns the

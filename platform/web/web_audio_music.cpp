@@ -35,7 +35,7 @@ EM_JS(void, page_music_failure, (char* why, int size), {
 EM_JS(void, page_music_silence, (), { Module.page.music.silence(); });
 EM_JS(void, page_music_stop, (), { Module.page.music.stop(); });
 
-float web_version() { return 3.33f; }
+float web_version() { return music_layer_version; }
 
 void web_configure() {}
 

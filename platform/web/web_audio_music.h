@@ -7,7 +7,7 @@
 // follows the sound that leaves the speakers, not the sound being mixed.
 //
 // The operations, as the start-up, the dialog and the run call them:
-//   version        3.33, the version the layer keeps the program's contract with
+//   version        music_layer_version: the layer keeps the program's contract
 //   configure      nothing to set: the browser chooses its buffers
 //   driver_count   the browser's default output, then each output device the
 //   driver_name    browser names and lets a page choose (setSinkId), if any

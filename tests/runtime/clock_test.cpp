@@ -39,7 +39,6 @@ TEST(DemoStateInit, FieldsStartAtTheirInitialValues) {
   EXPECT_TRUE(fresh.run_requested);
   EXPECT_EQ(fresh.music_data, nullptr);
   EXPECT_EQ(fresh.music_size, 0u);
-  EXPECT_EQ(fresh.music_song, nullptr);
   EXPECT_EQ(fresh.music_stream, nullptr);
   EXPECT_EQ(fresh.screen_width, 0);
   EXPECT_EQ(fresh.screen_height, 0);

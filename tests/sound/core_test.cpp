@@ -89,7 +89,7 @@ class SoundCore : public ::testing::Test {
     fakes[0] = FakeOutput{};
     fakes[1] = FakeOutput{};
     sound_set_buffer_size(200);
-    sound_set_driver(sound_default_driver);
+    sound_set_device(sound_default_device);
   }
   void TearDown() override { sound_close(); }
   const std::vector<unsigned char>& tone(const ToneSpec& wanted) {
@@ -116,19 +116,19 @@ TEST_F(SoundCore, UsesTheFirstAvailableOutput) {
     fakes[0].devices = {"zero"};
     fakes[1].devices = {"one a", "one b"};
     if (c.expected_output < 0) {
-      EXPECT_EQ(sound_driver_count(), 0);
+      EXPECT_EQ(sound_device_count(), 0);
       EXPECT_EQ(sound_last_error(), SoundError::no_audio_driver);
-      EXPECT_FALSE(sound_init(mix_rate, 64, 0));
+      EXPECT_FALSE(sound_init(mix_rate, 64));
       EXPECT_EQ(sound_last_error(), SoundError::no_audio_driver);
       continue;
     }
     const FakeOutput& used = fakes[c.expected_output];
-    ASSERT_EQ(sound_driver_count(), static_cast<int>(used.devices.size()));
-    EXPECT_STREQ(sound_driver_name(0), used.devices[0].c_str());
-    ASSERT_TRUE(sound_init(mix_rate, 64, 0));
+    ASSERT_EQ(sound_device_count(), static_cast<int>(used.devices.size()));
+    EXPECT_STREQ(sound_device_name(0), used.devices[0].c_str());
+    ASSERT_TRUE(sound_init(mix_rate, 64));
     EXPECT_TRUE(used.open);
     EXPECT_FALSE(fakes[1 - c.expected_output].open);
-    EXPECT_EQ(used.opened_device, sound_default_driver);
+    EXPECT_EQ(used.opened_device, sound_default_device);
     EXPECT_EQ(used.rate, static_cast<uint32_t>(mix_rate));
   }
 }
@@ -138,42 +138,42 @@ TEST_F(SoundCore, UsesTheFirstAvailableOutput) {
 TEST_F(SoundCore, AListingFollowsTheOutputsAvailability) {
   fakes[0].available = false;
   fakes[1].devices = {"b"};
-  ASSERT_EQ(sound_driver_count(), 1);
-  EXPECT_STREQ(sound_driver_name(0), "b");
+  ASSERT_EQ(sound_device_count(), 1);
+  EXPECT_STREQ(sound_device_name(0), "b");
   fakes[0].available = true;
   fakes[0].devices = {"a1", "a2", "a3"};
-  ASSERT_EQ(sound_driver_count(), 3);
-  EXPECT_STREQ(sound_driver_name(2), "a3");
+  ASSERT_EQ(sound_device_count(), 3);
+  EXPECT_STREQ(sound_device_name(2), "a3");
   EXPECT_EQ(fakes[1].releases, 1);
   // While a device runs, the output in use stays.
-  ASSERT_TRUE(sound_init(mix_rate, 64, 0));
+  ASSERT_TRUE(sound_init(mix_rate, 64));
   fakes[0].available = false;
-  EXPECT_EQ(sound_driver_count(), 3);
+  EXPECT_EQ(sound_device_count(), 3);
   EXPECT_TRUE(fakes[0].open);
 }
 
 TEST_F(SoundCore, AnOutputWhoseSystemCannotStartListsNothing) {
   fakes[0].starts = false;
-  EXPECT_EQ(sound_driver_count(), 0);
+  EXPECT_EQ(sound_device_count(), 0);
   EXPECT_EQ(sound_last_error(), SoundError::no_audio_driver);
-  EXPECT_FALSE(sound_init(mix_rate, 64, 0));
+  EXPECT_FALSE(sound_init(mix_rate, 64));
   EXPECT_EQ(sound_last_error(), SoundError::no_audio_driver);
   fakes[0].starts = true;
-  EXPECT_EQ(sound_driver_count(), 2);
-  EXPECT_TRUE(sound_init(mix_rate, 64, 0));
+  EXPECT_EQ(sound_device_count(), 2);
+  EXPECT_TRUE(sound_init(mix_rate, 64));
 }
 
 // sound_close keeps the settings: the next sound_init opens the same device
 // with the same buffer, also when the device list changed in between.
 TEST_F(SoundCore, InitAfterCloseKeepsTheSettings) {
   ASSERT_TRUE(sound_set_buffer_size(100));
-  ASSERT_EQ(sound_driver_count(), 2);
-  ASSERT_TRUE(sound_set_driver(1));
-  ASSERT_TRUE(sound_init(mix_rate, 64, 0));
+  ASSERT_EQ(sound_device_count(), 2);
+  ASSERT_TRUE(sound_set_device(1));
+  ASSERT_TRUE(sound_init(mix_rate, 64));
   EXPECT_EQ(fakes[0].opened_device, 1);
   const uint32_t period = fakes[0].period;
   sound_close();
-  EXPECT_EQ(sound_driver_name(0), nullptr);  // the list is gone with the close
+  EXPECT_EQ(sound_device_name(0), nullptr);  // the list is gone with the close
 
   struct Case {
     std::vector<std::string> devices;  // the list at the next init
@@ -186,7 +186,7 @@ TEST_F(SoundCore, InitAfterCloseKeepsTheSettings) {
     SCOPED_TRACE(c.devices.size());
     fakes[0].devices = c.devices;
     fakes[0].opened_device = -99;
-    EXPECT_EQ(sound_init(mix_rate, 64, 0), c.opens);
+    EXPECT_EQ(sound_init(mix_rate, 64), c.opens);
     EXPECT_EQ(sound_last_error(), c.opens ? SoundError::none : SoundError::device_open_failed);
     EXPECT_EQ(fakes[0].opened_device, c.device);
     if (c.opens) {
@@ -195,17 +195,17 @@ TEST_F(SoundCore, InitAfterCloseKeepsTheSettings) {
     sound_close();
   }
   // A failed init leaves the library configured: the default device opens.
-  EXPECT_TRUE(sound_set_driver(sound_default_driver));
-  EXPECT_TRUE(sound_init(mix_rate, 64, 0));
-  EXPECT_EQ(fakes[0].opened_device, sound_default_driver);
+  EXPECT_TRUE(sound_set_device(sound_default_device));
+  EXPECT_TRUE(sound_init(mix_rate, 64));
+  EXPECT_EQ(fakes[0].opened_device, sound_default_device);
 }
 
 // A sound server that restarted while the dialog was open lists its sinks
 // anew: every sound_init looks the chosen device up by its name in a fresh
 // listing, never by the index of the list the viewer chose from.
 TEST_F(SoundCore, EveryInitLooksTheChosenDeviceUpAgain) {
-  ASSERT_EQ(sound_driver_count(), 2);
-  ASSERT_TRUE(sound_set_driver(1));  // "second"
+  ASSERT_EQ(sound_device_count(), 2);
+  ASSERT_TRUE(sound_set_device(1));  // "second"
   struct Case {
     std::vector<std::string> devices;  // the output's list at this init
     bool opens;
@@ -216,7 +216,7 @@ TEST_F(SoundCore, EveryInitLooksTheChosenDeviceUpAgain) {
     SCOPED_TRACE(c.devices.size());
     fakes[0].devices = c.devices;
     fakes[0].opened_device = -99;
-    EXPECT_EQ(sound_init(mix_rate, 64, 0), c.opens);
+    EXPECT_EQ(sound_init(mix_rate, 64), c.opens);
     EXPECT_EQ(fakes[0].opened_device, c.device);
     if (c.opens) sound_close();
   }
@@ -226,18 +226,18 @@ TEST_F(SoundCore, EveryInitLooksTheChosenDeviceUpAgain) {
 // takes over with its default device; the one gone is released.
 TEST_F(SoundCore, AnOutputGoneForGoodGivesWayToTheNext) {
   fakes[1].devices = {"other"};
-  ASSERT_EQ(sound_driver_count(), 2);
-  ASSERT_TRUE(sound_set_driver(1));
+  ASSERT_EQ(sound_device_count(), 2);
+  ASSERT_TRUE(sound_set_device(1));
   fakes[0].available = false;
-  ASSERT_TRUE(sound_init(mix_rate, 64, 0));
+  ASSERT_TRUE(sound_init(mix_rate, 64));
   EXPECT_FALSE(fakes[0].open);
   EXPECT_EQ(fakes[0].releases, 1);
   EXPECT_TRUE(fakes[1].open);
-  EXPECT_EQ(fakes[1].opened_device, sound_default_driver);
+  EXPECT_EQ(fakes[1].opened_device, sound_default_device);
   sound_close();
   // Back again: its device, found by its name.
   fakes[0].available = true;
-  ASSERT_TRUE(sound_init(mix_rate, 64, 0));
+  ASSERT_TRUE(sound_init(mix_rate, 64));
   EXPECT_TRUE(fakes[0].open);
   EXPECT_EQ(fakes[0].opened_device, 1);
 }
@@ -251,9 +251,9 @@ TEST_F(SoundCore, TellsTheDevicesLossAndTheStreamsEnd) {
   fakes[0].lost = "gone";
   EXPECT_EQ(sound_device_lost(), nullptr) << "nothing is open";
   fakes[0].lost = nullptr;
-  ASSERT_TRUE(sound_init(mix_rate, 64, 0));
+  ASSERT_TRUE(sound_init(mix_rate, 64));
   SoundStream* stream =
-      sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size()));
+      sound_stream_open_memory(mp3.data(), static_cast<uint32_t>(mp3.size()));
   ASSERT_NE(stream, nullptr);
   EXPECT_FALSE(sound_stream_ended(stream)) << "not played";
   ASSERT_EQ(sound_stream_play(sound_any_channel, stream), 0);
@@ -289,10 +289,10 @@ TEST_F(SoundCore, PositionIsTheHeardPartOfTheStream) {
   // A buffer longer than the tone: it is all decoded when the stream opens, so
   // the test's pulls never wait for the decoder's thread.
   ASSERT_TRUE(sound_set_buffer_size(2000));
-  ASSERT_TRUE(sound_init(mix_rate, 64, 0));
+  ASSERT_TRUE(sound_init(mix_rate, 64));
   FakeOutput& out = fakes[0];
   SoundStream* stream =
-      sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size()));
+      sound_stream_open_memory(mp3.data(), static_cast<uint32_t>(mp3.size()));
   ASSERT_NE(stream, nullptr);
 
   const std::vector<int16_t> before = pull(out, 1000);  // mix frames 0..999: silence

@@ -54,8 +54,7 @@ class SoundLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
     sound_set_buffer_size(200);
-    sound_set_output(sound_output_standard);
-    sound_set_driver(sound_default_driver);
+    sound_set_device(sound_default_device);
   }
   void TearDown() override {
     sound_close();
@@ -77,7 +76,7 @@ class SoundLibrary : public ::testing::Test {
   std::string init_disk(int delay_ms = -1, int channels = 64) {
     const std::string file = temp_file("out.raw");
     use_sdl_driver("disk", file, delay_ms);
-    EXPECT_TRUE(sound_init(mix_rate, channels, 0));
+    EXPECT_TRUE(sound_init(mix_rate, channels));
     return file;
   }
 
@@ -86,9 +85,7 @@ class SoundLibrary : public ::testing::Test {
   std::list<std::vector<unsigned char>> tones_;
 };
 
-TEST_F(SoundLibrary, ReportsVersion333) { EXPECT_EQ(sound_version(), 3.33f); }
-
-TEST_F(SoundLibrary, ConfigurationAcceptsOnlyItsRanges) {
+TEST_F(SoundLibrary, TheBufferSizeAcceptsOnlyItsRange) {
   struct Case {
     int value;
     bool accepted;
@@ -98,61 +95,58 @@ TEST_F(SoundLibrary, ConfigurationAcceptsOnlyItsRanges) {
     EXPECT_EQ(sound_set_buffer_size(c.value), c.accepted) << "buffer " << c.value;
     EXPECT_EQ(sound_last_error(), c.accepted ? SoundError::none : SoundError::invalid_param);
   }
-  for (const Case& c : {Case{1, true}, Case{0, false}, Case{2, false}, Case{-1, false}}) {
-    EXPECT_EQ(sound_set_output(c.value), c.accepted) << "output " << c.value;
-  }
 }
 
 TEST_F(SoundLibrary, ListsTheDevicesSdlListsInItsOrder) {
   use_sdl_driver("dummy");
-  const int count = sound_driver_count();
+  const int count = sound_device_count();
   ASSERT_EQ(count, SDL_GetNumAudioDevices(0));
   ASSERT_GE(count, 1);
   for (int i = 0; i < count; ++i) {
-    ASSERT_NE(sound_driver_name(i), nullptr);
-    EXPECT_STREQ(sound_driver_name(i), SDL_GetAudioDeviceName(i, 0));
+    ASSERT_NE(sound_device_name(i), nullptr);
+    EXPECT_STREQ(sound_device_name(i), SDL_GetAudioDeviceName(i, 0));
   }
-  EXPECT_EQ(sound_driver_name(-1), nullptr);
-  EXPECT_EQ(sound_driver_name(count), nullptr);
+  EXPECT_EQ(sound_device_name(-1), nullptr);
+  EXPECT_EQ(sound_device_name(count), nullptr);
 
-  EXPECT_FALSE(sound_set_driver(count));
-  EXPECT_FALSE(sound_set_driver(-2));
-  EXPECT_TRUE(sound_set_driver(count - 1));
-  EXPECT_TRUE(sound_init(mix_rate, 64, 0));  // the listed device opens by its name
+  EXPECT_FALSE(sound_set_device(count));
+  EXPECT_FALSE(sound_set_device(-2));
+  EXPECT_TRUE(sound_set_device(count - 1));
+  EXPECT_TRUE(sound_init(mix_rate, 64));  // the listed device opens by its name
   sound_close();
-  EXPECT_TRUE(sound_set_driver(sound_default_driver));
-  EXPECT_TRUE(sound_init(mix_rate, 64, 0));
+  EXPECT_TRUE(sound_set_device(sound_default_device));
+  EXPECT_TRUE(sound_init(mix_rate, 64));
 }
 
 TEST_F(SoundLibrary, AnAudioDriverThatCannotStartFailsCleanlyAndCanBeRetried) {
   use_sdl_driver("no-such-driver");
-  EXPECT_EQ(sound_driver_count(), 0);
-  EXPECT_EQ(sound_driver_name(0), nullptr);
-  EXPECT_TRUE(sound_set_driver(sound_default_driver));  // what a dialog with no device passes
-  EXPECT_FALSE(sound_init(mix_rate, 64, 0));
+  EXPECT_EQ(sound_device_count(), 0);
+  EXPECT_EQ(sound_device_name(0), nullptr);
+  EXPECT_TRUE(sound_set_device(sound_default_device));  // what a dialog with no device passes
+  EXPECT_FALSE(sound_init(mix_rate, 64));
   EXPECT_EQ(sound_last_error(), SoundError::no_audio_driver);
-  EXPECT_EQ(sound_stream_open_memory(nullptr, sound_load_memory, 0), nullptr);
+  EXPECT_EQ(sound_stream_open_memory(nullptr, 0), nullptr);
 
   use_sdl_driver("dummy");
-  EXPECT_EQ(sound_driver_count(), 1);
-  EXPECT_TRUE(sound_init(mix_rate, 64, 0));
+  EXPECT_EQ(sound_device_count(), 1);
+  EXPECT_TRUE(sound_init(mix_rate, 64));
 }
 
 TEST_F(SoundLibrary, ADeviceThatCannotOpenFailsCleanlyAndCanBeRetried) {
   const auto& mp3 = tone({mix_rate, 2, 0.3, 440.0});
   use_sdl_driver("disk", "/nonexistent-folder/out.raw");
-  EXPECT_FALSE(sound_init(mix_rate, 64, 0));
+  EXPECT_FALSE(sound_init(mix_rate, 64));
   EXPECT_EQ(sound_last_error(), SoundError::device_open_failed);
-  EXPECT_EQ(sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size())),
+  EXPECT_EQ(sound_stream_open_memory(mp3.data(), static_cast<uint32_t>(mp3.size())),
             nullptr);
   EXPECT_EQ(sound_last_error(), SoundError::not_initialised);
 
   // The same device once it can be opened (here: once its file can be written).
   const std::string file = temp_file("retry.raw");
   use_sdl_driver("disk", file);
-  ASSERT_TRUE(sound_init(mix_rate, 64, 0));
+  ASSERT_TRUE(sound_init(mix_rate, 64));
   SoundStream* stream =
-      sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size()));
+      sound_stream_open_memory(mp3.data(), static_cast<uint32_t>(mp3.size()));
   ASSERT_NE(stream, nullptr);
   EXPECT_GE(sound_stream_play(sound_any_channel, stream), 0);
   EXPECT_GT(wait_for_position(stream, 100, 5000), 0u);
@@ -168,7 +162,7 @@ TEST_F(SoundLibrary, LeavesTheProgramsSignalsAlone) {
   sigaction(SIGINT, nullptr, &before_int);
   sigaction(SIGTERM, nullptr, &before_term);
   use_sdl_driver("dummy");
-  ASSERT_TRUE(sound_init(mix_rate, 64, 0));
+  ASSERT_TRUE(sound_init(mix_rate, 64));
   sigaction(SIGINT, nullptr, &after_int);
   sigaction(SIGTERM, nullptr, &after_term);
   EXPECT_EQ(after_int.sa_handler, before_int.sa_handler);
@@ -179,16 +173,13 @@ TEST_F(SoundLibrary, InitRejectsBadArgumentsAndASecondInit) {
   use_sdl_driver("dummy");
   struct Case {
     int rate, channels;
-    uint32_t flags;
   };
-  for (const Case& c : {Case{7999, 64, 0}, Case{192001, 64, 0}, Case{44100, 0, 0},
-                        Case{44100, 65, 0}, Case{44100, 64, 1}}) {
-    EXPECT_FALSE(sound_init(c.rate, c.channels, c.flags))
-        << c.rate << " " << c.channels << " " << c.flags;
+  for (const Case& c : {Case{7999, 64}, Case{192001, 64}, Case{44100, 0}, Case{44100, 65}}) {
+    EXPECT_FALSE(sound_init(c.rate, c.channels)) << c.rate << " " << c.channels;
     EXPECT_EQ(sound_last_error(), SoundError::invalid_param);
   }
-  ASSERT_TRUE(sound_init(mix_rate, 64, 0));
-  EXPECT_FALSE(sound_init(mix_rate, 64, 0));
+  ASSERT_TRUE(sound_init(mix_rate, 64));
+  EXPECT_FALSE(sound_init(mix_rate, 64));
   EXPECT_EQ(sound_last_error(), SoundError::already_initialised);
 }
 
@@ -210,7 +201,7 @@ TEST_F(SoundLibrary, TheDeviceReceivesExactlyTheDecodingOnceThenSilence) {
 
     const std::string file = init_disk();
     SoundStream* stream =
-        sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size()));
+        sound_stream_open_memory(mp3.data(), static_cast<uint32_t>(mp3.size()));
     ASSERT_NE(stream, nullptr);
     ASSERT_GE(sound_stream_play(sound_any_channel, stream), 0);
     const uint32_t length_ms = frames_to_ms(reference.size() / 2, mix_rate);
@@ -248,7 +239,7 @@ TEST_F(SoundLibrary, PositionIsWhatTheDeviceHasConsumed) {
       reference.begin();
   const std::string file = init_disk();
   SoundStream* stream =
-      sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size()));
+      sound_stream_open_memory(mp3.data(), static_cast<uint32_t>(mp3.size()));
   ASSERT_NE(stream, nullptr);
   struct Sample {
     uint32_t before_ms;  // position read just before the file's size
@@ -304,7 +295,7 @@ TEST_F(SoundLibrary, PositionIsZeroUntilPlaybackThenFollowsRealTime) {
   const auto& mp3 = tone({mix_rate, 2, 3.0, 440.0});
   init_disk();
   SoundStream* stream =
-      sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size()));
+      sound_stream_open_memory(mp3.data(), static_cast<uint32_t>(mp3.size()));
   ASSERT_NE(stream, nullptr);
   std::this_thread::sleep_for(milliseconds(200));  // the device runs, the stream does not
   EXPECT_EQ(sound_stream_position_ms(stream), 0u);
@@ -338,9 +329,9 @@ TEST_F(SoundLibrary, AStreamPlaysOnceAndFreesItsChannelAtItsEnd) {
   const auto& other_tone = tone({mix_rate, 2, 0.3, 550.0});
   init_disk(-1, 1);  // one channel only
   const auto size = static_cast<uint32_t>(short_tone.size());
-  SoundStream* first = sound_stream_open_memory(short_tone.data(), 0x8029, size);
+  SoundStream* first = sound_stream_open_memory(short_tone.data(), size);
   SoundStream* second =
-      sound_stream_open_memory(other_tone.data(), 0x8029, static_cast<uint32_t>(other_tone.size()));
+      sound_stream_open_memory(other_tone.data(), static_cast<uint32_t>(other_tone.size()));
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
 
@@ -372,9 +363,9 @@ TEST_F(SoundLibrary, MixesStreamsOnSeveralChannels) {
   const auto low_samples = decode_reference(low, mix_rate);
   const auto high_samples = decode_reference(high, mix_rate);
   const std::string file = init_disk();
-  SoundStream* a = sound_stream_open_memory(low.data(), 0x8029, static_cast<uint32_t>(low.size()));
+  SoundStream* a = sound_stream_open_memory(low.data(), static_cast<uint32_t>(low.size()));
   SoundStream* b =
-      sound_stream_open_memory(high.data(), 0x8029, static_cast<uint32_t>(high.size()));
+      sound_stream_open_memory(high.data(), static_cast<uint32_t>(high.size()));
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   ASSERT_EQ(sound_stream_play(sound_any_channel, a), 0);
@@ -420,37 +411,22 @@ TEST_F(SoundLibrary, OpensOnlyMpegAudioFromMemory) {
   struct Case {
     const char* what;
     const unsigned char* data;
-    uint32_t mode;
     uint32_t size;
     SoundError error;
   };
   const auto size = static_cast<uint32_t>(mp3.size());
   for (const Case& c :
-       {Case{"zeros", zeros.data(), 0x8029, 8192, SoundError::unsupported_format},
-        Case{"text", text.data(), 0x8029, 8192, SoundError::unsupported_format},
-        Case{"null data", nullptr, 0x8029, size, SoundError::invalid_param},
-        Case{"no bytes", mp3.data(), 0x8029, 0, SoundError::invalid_param},
-        Case{"not from memory", mp3.data(), 0x0029, size, SoundError::invalid_param}}) {
-    EXPECT_EQ(sound_stream_open_memory(c.data, c.mode, c.size), nullptr) << c.what;
+       {Case{"zeros", zeros.data(), 8192, SoundError::unsupported_format},
+        Case{"text", text.data(), 8192, SoundError::unsupported_format},
+        Case{"null data", nullptr, size, SoundError::invalid_param},
+        Case{"no bytes", mp3.data(), 0, SoundError::invalid_param}}) {
+    EXPECT_EQ(sound_stream_open_memory(c.data, c.size), nullptr) << c.what;
     EXPECT_EQ(sound_last_error(), c.error) << c.what;
   }
-  // The mono and 8-bit bits give way to the data's own layout.
-  for (uint32_t mode : {0x8000u, 0x8001u, 0x8029u}) {
-    SoundStream* stream = sound_stream_open_memory(mp3.data(), mode, size);
-    EXPECT_NE(stream, nullptr) << std::hex << mode;
-    EXPECT_TRUE(sound_stream_close(stream));
-  }
-}
-
-TEST_F(SoundLibrary, LoadsNoModuleSongs) {
-  const auto& mp3 = tone({mix_rate, 2, 0.2, 440.0});
-  use_sdl_driver("dummy");
-  ASSERT_TRUE(sound_init(mix_rate, 64, 0));
-  EXPECT_EQ(sound_song_load_memory(mp3.data(), static_cast<uint32_t>(mp3.size())), nullptr);
-  EXPECT_EQ(sound_last_error(), SoundError::unsupported_format);
-  EXPECT_FALSE(sound_song_set_sync_callback(nullptr, [](SoundSong*, uint8_t) {}));
-  EXPECT_FALSE(sound_song_play(nullptr));
-  EXPECT_FALSE(sound_song_free(nullptr));
+  SoundStream* stream = sound_stream_open_memory(mp3.data(), size);
+  EXPECT_NE(stream, nullptr);
+  EXPECT_EQ(sound_last_error(), SoundError::none);
+  EXPECT_TRUE(sound_stream_close(stream));
 }
 
 // The device goes away mid-stream (the disk driver's file is a pipe whose
@@ -477,7 +453,7 @@ TEST_F(SoundLibrary, ADeviceThatVanishesDuringPlaybackLeavesTheShowSilent) {
     close(fd);
   });
   use_sdl_driver("disk", fifo);
-  const bool opened = sound_init(mix_rate, 64, 0);
+  const bool opened = sound_init(mix_rate, 64);
   if (!opened) {
     // Unblock the listener before failing.
     const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
@@ -485,7 +461,7 @@ TEST_F(SoundLibrary, ADeviceThatVanishesDuringPlaybackLeavesTheShowSilent) {
   }
   ASSERT_TRUE(opened);
   SoundStream* stream =
-      sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size()));
+      sound_stream_open_memory(mp3.data(), static_cast<uint32_t>(mp3.size()));
   ASSERT_NE(stream, nullptr);
   ASSERT_GE(sound_stream_play(sound_any_channel, stream), 0);
   stream_started = true;
@@ -514,7 +490,7 @@ TEST_F(SoundLibrary, TheMusicAfterDamageStillPlays) {
   const auto& damaged = keep(with_junk_in_the_middle(clean, 16384));
   const std::string file = init_disk();
   SoundStream* stream =
-      sound_stream_open_memory(damaged.data(), 0x8029, static_cast<uint32_t>(damaged.size()));
+      sound_stream_open_memory(damaged.data(), static_cast<uint32_t>(damaged.size()));
   ASSERT_NE(stream, nullptr);
   ASSERT_GE(sound_stream_play(sound_any_channel, stream), 0);
   // Played to its end: the position stops moving.
@@ -541,11 +517,11 @@ TEST_F(SoundLibrary, TheMusicAfterDamageStillPlays) {
 // sound_close keeps the settings: the same device opens again.
 TEST_F(SoundLibrary, InitAfterCloseOpensTheChosenDeviceAgain) {
   use_sdl_driver("dummy");
-  ASSERT_EQ(sound_driver_count(), 1);
-  ASSERT_TRUE(sound_set_driver(0));
+  ASSERT_EQ(sound_device_count(), 1);
+  ASSERT_TRUE(sound_set_device(0));
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
-    EXPECT_TRUE(sound_init(mix_rate, 64, 0));
+    EXPECT_TRUE(sound_init(mix_rate, 64));
     EXPECT_EQ(sound_last_error(), SoundError::none);
     sound_close();
   }
@@ -561,10 +537,10 @@ TEST_F(SoundLibrary, CloseReleasesEverythingAndTheLibraryStartsAgain) {
   const int threads_before = thread_count();
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    ASSERT_EQ(sound_driver_count(), 1);
-    ASSERT_TRUE(sound_init(mix_rate, 64, 0));
-    SoundStream* playing = sound_stream_open_memory(mp3.data(), 0x8029, size);
-    SoundStream* waiting = sound_stream_open_memory(mp3.data(), 0x8029, size);
+    ASSERT_EQ(sound_device_count(), 1);
+    ASSERT_TRUE(sound_init(mix_rate, 64));
+    SoundStream* playing = sound_stream_open_memory(mp3.data(), size);
+    SoundStream* waiting = sound_stream_open_memory(mp3.data(), size);
     ASSERT_NE(playing, nullptr);
     ASSERT_NE(waiting, nullptr);
     EXPECT_GT(thread_count(), threads_before + 2);  // the device and two decoders
@@ -575,7 +551,7 @@ TEST_F(SoundLibrary, CloseReleasesEverythingAndTheLibraryStartsAgain) {
     }
     sound_close();
     EXPECT_EQ(thread_count(), threads_before);
-    EXPECT_EQ(sound_driver_name(0), nullptr);
+    EXPECT_EQ(sound_device_name(0), nullptr);
   }
 }
 

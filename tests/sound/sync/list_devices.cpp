@@ -5,9 +5,9 @@
 #include "sound/sound.h"
 
 int main() {
-  const int count = sound_driver_count();
+  const int count = sound_device_count();
   const bool started = sound_last_error() == SoundError::none;
-  for (int i = 0; i < count; ++i) std::printf("%s\n", sound_driver_name(i));
+  for (int i = 0; i < count; ++i) std::printf("%s\n", sound_device_name(i));
   sound_close();
   return started ? 0 : 1;
 }

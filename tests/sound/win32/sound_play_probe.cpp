@@ -27,18 +27,17 @@ int main(int argc, char** argv) {
   const DWORD seconds = static_cast<DWORD>(std::atoi(argv[2]));
 
   sound_set_buffer_size(200);
-  sound_set_output(sound_output_standard);
-  const int count = sound_driver_count();
+  const int count = sound_device_count();
   std::printf("devices %d\n", count);
-  for (int i = 0; i < count; ++i) std::printf("device %d %s\n", i, sound_driver_name(i));
-  sound_set_driver(sound_default_driver);
-  if (!sound_init(44100, 64, 0)) {
+  for (int i = 0; i < count; ++i) std::printf("device %d %s\n", i, sound_device_name(i));
+  sound_set_device(sound_default_device);
+  if (!sound_init(44100, 64)) {
     std::printf("init failed %d\n", static_cast<int>(sound_last_error()));
     return 0;
   }
   std::printf("init ok\n");
   SoundStream* stream =
-      sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size()));
+      sound_stream_open_memory(mp3.data(), static_cast<uint32_t>(mp3.size()));
   if (stream == nullptr) {
     std::printf("open failed %d\n", static_cast<int>(sound_last_error()));
     sound_close();

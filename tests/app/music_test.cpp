@@ -1,5 +1,7 @@
 // The program's music layer over the sound library, on SDL's dummy driver, and
 // the run's music start: start, wait for the first position, start the clock.
+// What the layer promises beyond the library (its version, a stream that plays
+// once, the sync value) is checked here.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +10,7 @@
 #include <thread>
 
 #include "app/music.h"
+#include "app/version_check.h"
 #include "assets/asset_lookup.h"
 #include "platform/platform.h"
 #include "runtime/demo_state.h"
@@ -35,7 +38,6 @@ class MusicLayer : public ::testing::Test {
     use_sdl_driver("dummy");
     demo.music_data = nullptr;
     demo.music_size = 0;
-    demo.music_song = nullptr;
     demo.music_stream = nullptr;
     demo.start_time_ms = 0;
     demo.sync_byte = 0;
@@ -60,7 +62,13 @@ class MusicLayer : public ::testing::Test {
   std::list<std::vector<unsigned char>> tones_;
 };
 
-TEST_F(MusicLayer, ReportsTheLibraryVersion) { EXPECT_EQ(music_version(), 3.33f); }
+// The version is the layer's own, and the one the start-up lets through, with
+// or without the "No sound" layer over it.
+TEST_F(MusicLayer, ReportsTheVersionTheStartUpAccepts) {
+  EXPECT_EQ(music_version(), 3.33f);
+  EXPECT_EQ(music_layer().version(), 3.33f);
+  EXPECT_TRUE(sound_version_ok(music_layer().version()));
+}
 
 TEST_F(MusicLayer, ListsTheConfiguredOutputsDevices) {
   ASSERT_EQ(music_driver_count(), 1);  // the dummy driver has its one device
@@ -121,7 +129,6 @@ TEST_F(MusicLayer, NoSoundPlaysInSilenceOnTheSystemClock) {
   ASSERT_TRUE(music.init(music_no_sound));
   music.open();
   EXPECT_EQ(demo.music_stream, nullptr);
-  EXPECT_EQ(demo.music_song, nullptr);
   EXPECT_EQ(music.position(), 0u) << "not started yet";
   EXPECT_FALSE(music.ended());
   ::testing::internal::CaptureStderr();
@@ -159,10 +166,11 @@ TEST_F(MusicLayer, AMissingSoundCardLeavesTheTerminalQuiet) {
   EXPECT_EQ(said, "");
 }
 
-TEST_F(MusicLayer, OpensTheMp3AsAStreamAndNoSong) {
+// The bytes are the stream (never a module song): opened, not yet playing, and
+// with no sync value.
+TEST_F(MusicLayer, OpensTheMp3AsAStream) {
   const auto& mp3 = tone({44100, 2, 0.5, 440.0});
   open_music(mp3);
-  EXPECT_EQ(demo.music_song, nullptr);
   EXPECT_NE(demo.music_stream, nullptr);
   EXPECT_EQ(music_position(), 0u);
   EXPECT_EQ(demo.sync_byte.load(), 0);
@@ -186,6 +194,25 @@ TEST_F(MusicLayer, StartWaitsForThePositionAndStartsTheClock) {
   EXPECT_FALSE(music_start()) << "a stream plays once";
 }
 
+// The music plays once: heard to its end, it stays there, counts as ended
+// and cannot be started again; it never loops.
+TEST_F(MusicLayer, TheMusicPlaysOnceToItsEnd) {
+  const auto& mp3 = tone({44100, 2, 0.4, 440.0});
+  const uint32_t length_ms = frames_to_ms(decode_reference(mp3, 44100).size() / 2, 44100);
+  open_music(mp3);
+  ASSERT_TRUE(music_start());
+  EXPECT_FALSE(music_ended());
+  for (int waited = 0; waited < 5000 && !music_ended(); waited += 5) {
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  ASSERT_TRUE(music_ended()) << "not heard to its end in 5 s";
+  EXPECT_EQ(music_position(), length_ms);
+  std::this_thread::sleep_for(milliseconds(600));  // longer than the music: a loop would show
+  EXPECT_EQ(music_position(), length_ms);
+  EXPECT_TRUE(music_ended());
+  EXPECT_FALSE(music_start()) << "an ended stream started again";
+}
+
 // A device that opens but never plays: the wait gives up after its bound, says
 // so in one line, and the clock starts anyway.
 TEST_F(MusicLayer, ThePositionNeverMovingEndsTheWaitAfterItsBound) {
@@ -205,7 +232,6 @@ TEST_F(MusicLayer, ThePositionNeverMovingEndsTheWaitAfterItsBound) {
 TEST_F(MusicLayer, BytesThatAreNoMusicFailTheStartAndLeaveTheClock) {
   const std::vector<unsigned char> noise(4096, 0);
   open_music(noise);
-  EXPECT_EQ(demo.music_song, nullptr);
   EXPECT_EQ(demo.music_stream, nullptr);
   EXPECT_FALSE(music_start());
   ::testing::internal::CaptureStderr();
@@ -235,14 +261,13 @@ TEST_F(MusicLayer, StopClosesTheLibraryAndForgetsTheHandles) {
   EXPECT_EQ(demo.music_stream, nullptr);
   EXPECT_EQ(music_position(), 0u);
   // Closed means closed: no stream opens until the next init.
-  EXPECT_EQ(sound_stream_open_memory(mp3.data(), 0x8029, static_cast<uint32_t>(mp3.size())),
-            nullptr);
+  EXPECT_EQ(sound_stream_open_memory(mp3.data(), static_cast<uint32_t>(mp3.size())), nullptr);
   EXPECT_TRUE(music_init(-1));
 }
 
 TEST_F(MusicLayer, SyncCallbackStoresItsByte) {
   for (uint8_t param : {uint8_t{7}, uint8_t{255}, uint8_t{0}}) {
-    music_sync_callback(nullptr, param);
+    music_sync_callback(param);
     EXPECT_EQ(demo.sync_byte.load(), param);
   }
 }
