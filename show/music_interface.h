@@ -6,8 +6,8 @@
 
 struct MusicInterface {
   float (*version)();                 // the layer's version: music_layer_version
-  void (*configure)();                // output and buffer settings, before anything else
-  int (*driver_count)();              // sound devices of the configured output
+  void (*configure)();                // the layer's settings (a buffer size), before anything else
+  int (*driver_count)();              // sound devices of the machine's output
   const char* (*driver_name)(int i);  // 0 <= i < count, else nullptr
   // A listed index, -1 for the default device, or music_no_sound: no device
   // at all, the music is silent and its position follows the system clock.
