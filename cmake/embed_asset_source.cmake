@@ -12,20 +12,15 @@
 # Written under a temporary name and renamed, so that a stopped build leaves
 # no half file that a later build would take for finished.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/asset_row.cmake)
 
 if(DEFINED ROWS)
   string(REPLACE "," ";" rows "${ROWS}")
   set(declarations "")
   set(body "")
   foreach(row IN LISTS rows)
-    string(REPLACE ":" ";" entry "${row}")
-    list(GET entry 0 id)
-    list(GET entry 1 kind)
-    list(GET entry 2 file)
-    list(GET entry 3 width)
-    list(GET entry 4 height)
+    read_asset_row("${row}")
     file(SIZE ${ASSET_DIR}/${file} size)
-    set(sym "morvane_asset_${kind}_${id}")
     string(APPEND declarations "extern \"C\" const unsigned char ${sym}[];\n")
     string(APPEND body "    {${id}, ${kind}, ${width}, ${height}, ${sym}, ${size}},\n")
   endforeach()
