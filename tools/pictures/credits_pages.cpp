@@ -6,6 +6,7 @@
 // DX Display, larger and slanted, with a chrome shading and a soft glow.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,29 +41,25 @@ struct Faces {
   TextFace logo{credits_logo_font_file};
 };
 
-// Body letters shade from white at the top to a soft silver at the foot.
-void shade_body(InkStrip& s) {
+// Multiplies each row of the ink by k(t), t running from 0 at the strip's top
+// row to 1 at its foot.
+void shade_rows(InkStrip& s, float (*k_at)(float t)) {
   for (int y = 0; y < s.ink.height; ++y) {
     const float t = s.ink.height > 1 ? static_cast<float>(y) / (s.ink.height - 1) : 0.0f;
-    const float k = 1.0f - 0.16f * t;
+    const float k = k_at(t);
     for (int x = 0; x < s.ink.width; ++x) s.ink.at(x, y) *= k;
   }
 }
 
+// Body letters shade from white at the top to a soft silver at the foot.
+float body_shade(float t) { return 1.0f - 0.16f * t; }
+
 // Chrome for the logos: bright sky above, a dark horizon a little below the middle,
 // bright ground rising again to the foot.
-void shade_chrome(InkStrip& s) {
-  for (int y = 0; y < s.ink.height; ++y) {
-    const float t = s.ink.height > 1 ? static_cast<float>(y) / (s.ink.height - 1) : 0.0f;
-    float k;
-    if (t < 0.56f) {
-      k = 1.0f - 0.42f * (t / 0.56f) * (t / 0.56f);
-    } else {
-      const float u = (t - 0.56f) / 0.44f;
-      k = 0.5f + 0.45f * std::sqrt(u);
-    }
-    for (int x = 0; x < s.ink.width; ++x) s.ink.at(x, y) *= k;
-  }
+float chrome_shade(float t) {
+  if (t < 0.56f) return 1.0f - 0.42f * (t / 0.56f) * (t / 0.56f);
+  const float u = (t - 0.56f) / 0.44f;
+  return 0.5f + 0.45f * std::sqrt(u);
 }
 
 // A soft halo around the ink; the strip grows to hold it.
@@ -80,39 +77,34 @@ void add_glow(InkStrip& s, float sigma, float gain) {
   s = cut_to_ink(padded, s.baseline + pad, s.cap);
 }
 
+// How each style is lettered, in the order of Style.
+struct Look {
+  bool logo_face;
+  double cap_height, slant, tracking;
+  float brightness;
+  float (*shade)(float t);      // by row; nullptr: flat
+  float glow_sigma, glow_gain;  // glow_sigma 0: no glow
+};
+constexpr Look looks[] = {
+    {false, 14.0, 0.0, 0.5, 1.0f, body_shade, 0.0f, 0.0f},  // body
+    // Small headings: a touch smaller, spaced wide and a little dimmer.
+    {false, 13.0, 0.0, 3.5, 0.8f, nullptr, 0.0f, 0.0f},  // heading
+    {true, 23.0, 0.24, 0.5, 1.0f, chrome_shade, 1.8f, 0.55f},  // logo
+    // The logo lettering, smaller, to fit the signature line.
+    {true, 21.0, 0.24, 1.5, 1.0f, chrome_shade, 1.4f, 0.5f},  // signature
+};
+
+static_assert(std::size(looks) == static_cast<size_t>(Style::signature) + 1, "one look a style");
+
 InkStrip letter(Faces& faces, Style style, const std::string& text) {
-  InkStrip s;
-  switch (style) {
-    case Style::body:
-      faces.text.set_cap_height(14.0);
-      faces.text.set_tracking(0.5);
-      s = letter_line(faces.text, text, 1.0f);
-      shade_body(s);
-      break;
-    case Style::heading:
-      // Small headings: a touch smaller, spaced wide and a little dimmer.
-      faces.text.set_cap_height(13.0);
-      faces.text.set_tracking(3.5);
-      s = letter_line(faces.text, text, 0.8f);
-      break;
-    case Style::logo:
-      faces.logo.set_cap_height(23.0);
-      faces.logo.set_slant(0.24);
-      faces.logo.set_tracking(0.5);
-      s = letter_line(faces.logo, text, 1.0f);
-      shade_chrome(s);
-      add_glow(s, 1.8f, 0.55f);
-      break;
-    case Style::signature:
-      // The logo lettering, smaller, to fit the signature line.
-      faces.logo.set_cap_height(21.0);
-      faces.logo.set_slant(0.24);
-      faces.logo.set_tracking(1.5);
-      s = letter_line(faces.logo, text, 1.0f);
-      shade_chrome(s);
-      add_glow(s, 1.4f, 0.5f);
-      break;
-  }
+  const Look& look = looks[static_cast<int>(style)];
+  TextFace& face = look.logo_face ? faces.logo : faces.text;
+  face.set_cap_height(look.cap_height);
+  face.set_slant(look.slant);
+  face.set_tracking(look.tracking);
+  InkStrip s = letter_line(face, text, look.brightness);
+  if (look.shade) shade_rows(s, look.shade);
+  if (look.glow_sigma > 0.0f) add_glow(s, look.glow_sigma, look.glow_gain);
   return s;
 }
 
