@@ -48,17 +48,20 @@ void TextFace::set_cap_height(double pixels) {
   FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(std::lround(em_pixels * 64.0)), 72, 72);
 }
 
+double TextFace::kerning(unsigned previous, unsigned index) const {
+  if (previous == 0 || !FT_HAS_KERNING(face_)) return 0.0;
+  FT_Vector kern;
+  FT_Get_Kerning(face_, previous, index, FT_KERNING_UNFITTED, &kern);
+  return kern.x / 64.0;
+}
+
 double TextFace::advance(const std::string& text) {
   FT_Set_Transform(face_, nullptr, nullptr);
   double pen = 0.0;
   FT_UInt previous = 0;
   for (const char ch : text) {
     const FT_UInt index = FT_Get_Char_Index(face_, static_cast<unsigned char>(ch));
-    if (previous != 0 && FT_HAS_KERNING(face_)) {
-      FT_Vector kern;
-      FT_Get_Kerning(face_, previous, index, FT_KERNING_UNFITTED, &kern);
-      pen += kern.x / 64.0;
-    }
+    pen += kerning(previous, index);
     FT_Load_Glyph(face_, index, FT_LOAD_NO_HINTING);
     pen += face_->glyph->linearHoriAdvance / 65536.0 + tracking_;
     previous = index;
@@ -73,11 +76,7 @@ void TextFace::draw(Plane& p, const std::string& text, double x, double baseline
   const double base_frac = baseline - base_row;
   for (const char ch : text) {
     const FT_UInt index = FT_Get_Char_Index(face_, static_cast<unsigned char>(ch));
-    if (previous != 0 && FT_HAS_KERNING(face_)) {
-      FT_Vector kern;
-      FT_Get_Kerning(face_, previous, index, FT_KERNING_UNFITTED, &kern);
-      pen += kern.x / 64.0;
-    }
+    pen += kerning(previous, index);
     // Place the glyph at its exact sub-pixel position through the transform's offset,
     // so spacing stays even instead of snapping letter by letter to whole pixels.
     const int pen_col = static_cast<int>(std::floor(pen));

@@ -32,6 +32,11 @@ class TextFace {
   void draw(Plane& p, const std::string& text, double x, double baseline, float level);
 
  private:
+  // The pen's shift in pixels between glyph `previous` and glyph `index` (0
+  // after no glyph, or where the face has no kerning); the same for measuring
+  // and drawing.
+  double kerning(unsigned previous, unsigned index) const;
+
   FT_LibraryRec_* library_ = nullptr;
   FT_FaceRec_* face_ = nullptr;
   double cap_height_ = 0.0;
