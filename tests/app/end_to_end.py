@@ -128,12 +128,16 @@ class Session:
         return [int(w) for w in out.split()]
 
     def wait_window(self, title, timeout=20):
-        try:
-            out = self.run("xdotool", "search", "--sync", "--onlyvisible", "--name", f"^{title}$",
-                           timeout=timeout)
-        except subprocess.TimeoutExpired:
-            raise Failure(f'no window "{title}" within {timeout} s') from None
-        return int(out.split()[0])
+        # Polled rather than `xdotool search --sync`: a search walks the whole
+        # window tree, and a window that closes during the walk (the warm-up
+        # helper's, the previous program's) ends it with BadWindow; the next
+        # search simply does not meet it.
+        deadline = time.monotonic() + timeout
+        while not (found := self.find_windows(title)):
+            if time.monotonic() > deadline:
+                raise Failure(f'no window "{title}" within {timeout} s')
+            time.sleep(0.05)
+        return found[0]
 
     def wait_gone(self, title, timeout=10):
         deadline = time.monotonic() + timeout
