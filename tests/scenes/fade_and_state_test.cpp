@@ -73,6 +73,44 @@ const SceneCase scene_cases[] = {
      -10},
 };
 
+// The GL state every frame leaves for the next, whichever scene drew it: what
+// is on and off, the veil's blending, every push popped, the modelview at the
+// scene's own translation to depth_z, colour material, fill and smooth shading.
+void expect_the_agreed_state(float depth_z) {
+  for (GLenum on :
+       {GL_LIGHTING, GL_LIGHT1, GL_CULL_FACE, GL_COLOR_MATERIAL, GL_DEPTH_TEST, GL_NORMALIZE}) {
+    EXPECT_TRUE(glIsEnabled(on)) << "capability 0x" << std::hex << on;
+  }
+  for (GLenum off : {GL_BLEND, GL_TEXTURE_2D, GL_LIGHT2, GL_LIGHT0, GL_MAP2_VERTEX_3,
+                     GL_MAP2_COLOR_4, GL_AUTO_NORMAL, GL_ALPHA_TEST}) {
+    EXPECT_FALSE(glIsEnabled(off)) << "capability 0x" << std::hex << off;
+  }
+  GLint source = 0, destination = 0;
+  glGetIntegerv(GL_BLEND_SRC, &source);
+  glGetIntegerv(GL_BLEND_DST, &destination);
+  EXPECT_EQ(source, GL_SRC_ALPHA);
+  EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
+
+  GLint stack_depth = 0;
+  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &stack_depth);
+  EXPECT_EQ(stack_depth, 1) << "every push is popped";
+  GLfloat modelview[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+  for (int i = 0; i < 16; ++i) {
+    const float expected = i == 14 ? depth_z : (i % 5 == 0 ? 1.0f : 0.0f);
+    EXPECT_EQ(modelview[i], expected) << "element " << i;
+  }
+  GLint colour_material = 0;
+  glGetIntegerv(GL_COLOR_MATERIAL_PARAMETER, &colour_material);
+  EXPECT_EQ(colour_material, GL_AMBIENT_AND_DIFFUSE);
+  GLint polygon_mode[2];
+  glGetIntegerv(GL_POLYGON_MODE, polygon_mode);
+  EXPECT_EQ(polygon_mode[0], GL_FILL);
+  GLint shade = 0;
+  glGetIntegerv(GL_SHADE_MODEL, &shade);
+  EXPECT_EQ(shade, GL_SMOOTH);
+}
+
 void PrintTo(const SceneCase& s, std::ostream* os) { *os << s.name; }
 
 class SceneFrame : public ::testing::TestWithParam<SceneCase> {
@@ -130,36 +168,8 @@ TEST_P(SceneFrame, LeavesTheAgreedStateBehind) {
   const SceneCase& s = GetParam();
   activate_scene(s.draw, s.hold_ms);
   draw_scene(s.draw, s.hold_ms + 40, 0.25f);
-
-  const GLenum on[] = {GL_LIGHTING,       GL_LIGHT1,     GL_CULL_FACE,
-                       GL_COLOR_MATERIAL, GL_DEPTH_TEST, GL_NORMALIZE};
-  for (GLenum cap : on) EXPECT_TRUE(glIsEnabled(cap)) << "capability 0x" << std::hex << cap;
-  const GLenum off[] = {GL_BLEND,         GL_TEXTURE_2D,   GL_LIGHT2,      GL_LIGHT0,
-                        GL_MAP2_VERTEX_3, GL_MAP2_COLOR_4, GL_AUTO_NORMAL, GL_ALPHA_TEST};
-  for (GLenum cap : off) EXPECT_FALSE(glIsEnabled(cap)) << "capability 0x" << std::hex << cap;
-
-  GLint source = 0, destination = 0;
-  glGetIntegerv(GL_BLEND_SRC, &source);
-  glGetIntegerv(GL_BLEND_DST, &destination);
-  EXPECT_EQ(source, GL_SRC_ALPHA);
-  EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
-
-  // Every push has its pop; the frame ends at the scene's own translation.
-  GLint stack_depth = 0;
-  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &stack_depth);
-  EXPECT_EQ(stack_depth, 1);
-  GLfloat modelview[16];
-  glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-  for (int i = 0; i < 16; ++i) {
-    const float expected = i == 14 ? s.depth_of_view : (i % 5 == 0 ? 1.0f : 0.0f);
-    EXPECT_FLOAT_EQ(modelview[i], expected) << "element " << i;
-  }
-  GLint colour_material = 0;
-  glGetIntegerv(GL_COLOR_MATERIAL_PARAMETER, &colour_material);
-  EXPECT_EQ(colour_material, GL_AMBIENT_AND_DIFFUSE);
-  GLint polygon_mode[2];
-  glGetIntegerv(GL_POLYGON_MODE, polygon_mode);
-  EXPECT_EQ(polygon_mode[0], GL_FILL);
+  // The frame ends at the scene's own translation.
+  expect_the_agreed_state(s.depth_of_view);
 }
 
 // On the show's own path: each showing starts with a fully black frame (fade 1
@@ -280,32 +290,7 @@ TEST(LastScenesGlState, EveryFrameLeavesTheSameGlState) {
     SCOPED_TRACE(s.name);
     render_activation_at(s.hold_ms);
     offscreen_render_at(s.hold_ms + 20);
-    for (GLenum on :
-         {GL_LIGHTING, GL_LIGHT1, GL_CULL_FACE, GL_COLOR_MATERIAL, GL_DEPTH_TEST, GL_NORMALIZE}) {
-      EXPECT_TRUE(glIsEnabled(on)) << "capability 0x" << std::hex << on;
-    }
-    for (GLenum off : {GL_TEXTURE_2D, GL_BLEND, GL_LIGHT0}) {
-      EXPECT_FALSE(glIsEnabled(off)) << "capability 0x" << std::hex << off;
-    }
-    GLint source = 0;
-    GLint destination = 0;
-    glGetIntegerv(GL_BLEND_SRC, &source);
-    glGetIntegerv(GL_BLEND_DST, &destination);
-    EXPECT_EQ(source, GL_SRC_ALPHA);
-    EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
-    GLint stack_depth = 0;
-    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &stack_depth);
-    EXPECT_EQ(stack_depth, 1) << "every push is popped";
-    GLfloat modelview[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-    for (int i = 0; i < 12; ++i)
-      EXPECT_EQ(modelview[i], (i % 5 == 0) ? 1.0f : 0.0f) << "entry " << i;
-    EXPECT_EQ(modelview[12], 0.0f);
-    EXPECT_EQ(modelview[13], 0.0f);
-    EXPECT_EQ(modelview[14], static_cast<float>(s.modelview_z));
-    GLint shade = 0;
-    glGetIntegerv(GL_SHADE_MODEL, &shade);
-    EXPECT_EQ(shade, GL_SMOOTH);
+    expect_the_agreed_state(static_cast<float>(s.modelview_z));
   }
 }
 
