@@ -23,7 +23,14 @@ void run_activation(const SceneActivation& activation) {
   glMaterialf(GL_FRONT, GL_SHININESS, activation.shininess);
   glMaterialfv(GL_FRONT, GL_DIFFUSE, activation.material_diffuse);
   place_light(GL_LIGHT1, activation.light1);
-  if (activation.light2 != nullptr) place_light(GL_LIGHT2, *activation.light2);
+  // Switched here rather than around a scene's draw: it stays on for the fade
+  // veil the frame draws over the scene, and goes off with the next switch.
+  if (activation.light2 != nullptr) {
+    glEnable(GL_LIGHT2);
+    place_light(GL_LIGHT2, *activation.light2);
+  } else {
+    glDisable(GL_LIGHT2);
+  }
   glShadeModel(GL_SMOOTH);
   glEnable(GL_DEPTH_TEST);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The GL state handling that every scene shares: how its frame opens, the run
 // of calls its activation makes (with the scene's own values), and the black
-// fade veil it draws last.
+// fade veil the show's frame draws over every scene.
 #include <GL/gl.h>
 
 // A positional light, given while the modelview matrix is the identity so that
@@ -19,12 +19,15 @@ struct SceneActivation {
   GLfloat shininess;
   GLfloat material_diffuse[4];
   SceneLight light1;
-  const SceneLight* light2;  // set right after light 1 where a scene has a second light
+  // A second light, on and set right after light 1; nullptr for none (light 2 off).
+  const SceneLight* light2;
 };
 
 // Clear colour, clear depth 1, lighting and light 1 on, front material
-// (specular, shininess, diffuse), light 1 (and light 2), smooth shading, depth
-// test on: in this order.
+// (specular, shininess, diffuse), light 1, light 2 on and set (or off where
+// the scene has none), smooth shading, depth test on: in this order. Light 2
+// thus stays on from a scene's activation to the next scene's, the veil over
+// each of its frames included.
 void run_activation(const SceneActivation& activation);
 
 // Depth test off, blending (source alpha, one minus source alpha) on, black at

@@ -153,7 +153,7 @@ void closing_credits_start(uint32_t elapsed_ms) {
   fill_burst_rays();
 }
 
-void closing_credits_draw(float fade) {
+void closing_credits_draw() {
   begin_scene_frame(activate);
   const double t = demo.time_angle;
   draw_front_faces_filled();
@@ -178,10 +178,6 @@ void closing_credits_draw(float fade) {
   glDisable(GL_BLEND);
   glDisable(GL_TEXTURE_2D);
   glPopMatrix();
-
-  // Blended like every other scene's veil, so the closing scene fades in from
-  // black (under the pages' additive factors a black veil would add nothing).
-  draw_fade_veil(fade, 4.7f);
 }
 
 RaySpin closing_credits_ray_spin(double t) {

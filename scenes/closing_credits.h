@@ -5,8 +5,8 @@
 // holds for as long as the show runs.
 #include <cstdint>
 
-void closing_credits_init();            // start-up: called once by init_scenes
-void closing_credits_draw(float fade);  // one frame; fade 1 is black, 0 the picture
+void closing_credits_init();  // start-up: called once by init_scenes
+void closing_credits_draw();  // one frame; the show's frame draws the fade over it
 // At each switch to the scene: the scroll starts at elapsed_ms and the rays
 // are drawn afresh from the shared generator (no GL).
 void closing_credits_start(uint32_t elapsed_ms);

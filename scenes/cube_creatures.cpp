@@ -216,7 +216,7 @@ void cube_creatures_start(uint32_t) {
 
 void cube_creatures_step(double time_angle) { update_creatures(time_angle); }
 
-void cube_creatures_draw(float fade) {
+void cube_creatures_draw() {
   begin_scene_frame(activate);
   const double t = demo.time_angle;
   draw_front_faces_filled();
@@ -243,8 +243,6 @@ void cube_creatures_draw(float fade) {
     draw_creature(creatures[i]);
     glPopMatrix();
   }
-
-  draw_fade_veil(fade, 5.7f);
 }
 
 const Creature& cube_creatures_creature(int i) { return creatures[i]; }

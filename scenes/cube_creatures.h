@@ -5,8 +5,8 @@
 // arms trail like tentacles; the music's sync value 'b' makes every creature swell.
 #include <cstdint>
 
-void cube_creatures_init();            // start-up: called once by init_scenes
-void cube_creatures_draw(float fade);  // one frame; fade 1 is black, 0 the picture
+void cube_creatures_init();  // start-up: called once by init_scenes
+void cube_creatures_draw();  // one frame; the show's frame draws the fade over it
 // At each switch to the scene: every creature back to the rest pose (no GL).
 void cube_creatures_start(uint32_t elapsed_ms);
 // One step (1/60 s of the show's clock) of the creatures' motion at the step's

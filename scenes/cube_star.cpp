@@ -132,7 +132,7 @@ void draw_ring(const Ring& ring, double t) {
 
 }  // namespace
 
-void cube_star_draw(float fade) {
+void cube_star_draw() {
   begin_scene_frame(activate);
   const double t = demo.time_angle;
   draw_front_faces_filled();
@@ -172,6 +172,4 @@ void cube_star_draw(float fade) {
   glDisable(GL_BLEND);
   glPopMatrix();
   glPopMatrix();
-
-  draw_fade_veil(fade, 9.7f);
 }

@@ -1,6 +1,7 @@
 // Scene 7: a tunnel of small cubes seen lengthwise, surging along the line of
 // sight in front of a swaying chrome wall, with a tumbling gold cross in the
-// middle. Light 2 is this scene's alone: it is on only while the scene draws.
+// middle. Light 2 is this scene's alone: its activation switches it on, the
+// next scene's activation off again.
 #include "scenes/cube_tunnel.h"
 
 #include <GL/gl.h>
@@ -141,10 +142,8 @@ void draw_cross(double t) {
 
 void cube_tunnel_init() { load_asset_texture(asset_chrome, &chrome_texture); }
 
-void cube_tunnel_draw(float fade) {
-  glLoadIdentity();
-  glEnable(GL_LIGHT2);  // before the activation that places it
-  activate_on_switch(activate);
+void cube_tunnel_draw() {
+  begin_scene_frame(activate);
   const double t = demo.time_angle;
   draw_front_faces_filled();
   colour_feeds_material();
@@ -152,6 +151,4 @@ void cube_tunnel_draw(float fade) {
   glTranslatef(0.0f, 0.0f, -5.0f);
   draw_tunnel(t);
   draw_cross(t);
-  draw_fade_veil(fade, 4.7f);
-  glDisable(GL_LIGHT2);
 }

@@ -148,7 +148,7 @@ void fractal_morph_init() {
   load_asset_texture(asset_flower, &flower_texture);
 }
 
-void fractal_morph_draw(float fade) {
+void fractal_morph_draw() {
   begin_scene_frame(activate);
   const double t = demo.time_angle;
   const float morph_angle = morph_angle_at(demo.elapsed_ms);
@@ -157,7 +157,6 @@ void fractal_morph_draw(float fade) {
   glTranslatef(0.0f, 0.0f, -5.0f);
   draw_sprites(t);
   draw_cloud(t, morph_angle);
-  draw_fade_veil(fade, 4.7f);
 }
 
 const MorphPoint* fractal_morph_points() { return morph_points; }

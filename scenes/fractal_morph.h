@@ -11,7 +11,7 @@ struct MorphPoint {
 constexpr int morph_point_count = 333;
 
 void fractal_morph_init();  // start-up: called once by init_scenes, first user of demo_rand
-void fractal_morph_draw(float fade);  // one frame; fade 1 is black, 0 the picture
+void fractal_morph_draw();  // one frame; the show's frame draws the fade over it
 
 // For inspection only: the cloud's morph_point_count points, fixed after start-up.
 const MorphPoint* fractal_morph_points();

@@ -118,7 +118,7 @@ void draw_lattice(double t) {
 
 }  // namespace
 
-void plasma_tunnel_draw(float fade) {
+void plasma_tunnel_draw() {
   begin_scene_frame(activate);
   const double t = demo.time_angle;
   draw_front_faces_filled();
@@ -135,7 +135,6 @@ void plasma_tunnel_draw(float fade) {
   glPopMatrix();
 
   draw_lattice(t);
-  draw_fade_veil(fade, 4.7f);
 }
 
 const uint8_t* plasma_tunnel_image() { return plasma_image; }

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-void plasma_tunnel_draw(float fade);  // one frame; fade 1 is black, 0 the picture
+void plasma_tunnel_draw();  // one frame; the show's frame draws the fade over it
 
 constexpr int plasma_size = 64;  // texels per side of the pattern
 

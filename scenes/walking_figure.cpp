@@ -200,7 +200,7 @@ void walking_figure_step(double) {
   }
 }
 
-void walking_figure_draw(float fade) {
+void walking_figure_draw() {
   begin_scene_frame(activate);
   const double t = demo.time_angle;
   draw_front_faces_filled();
@@ -222,7 +222,6 @@ void walking_figure_draw(float fade) {
   const float stride_angle = static_cast<float>(2.0 * t);
   draw_ring(stride_angle);
   draw_figure(stride_angle);
-  draw_fade_veil(fade, 14.7f);
 }
 
 const StarParticle* walking_figure_stars() { return star_particles; }

@@ -4,8 +4,8 @@
 // centre towards the viewer.
 #include <cstdint>
 
-void walking_figure_init();            // start-up: called once by init_scenes
-void walking_figure_draw(float fade);  // one frame; fade 1 is black, 0 the picture
+void walking_figure_init();  // start-up: called once by init_scenes
+void walking_figure_draw();  // one frame; the show's frame draws the fade over it
 // At each switch to the scene: every particle launched afresh at a random age
 // with a random colour, eight draws of the shared generator each (no GL).
 void walking_figure_start(uint32_t elapsed_ms);

@@ -159,13 +159,12 @@ void draw_wall(double t, float w) {
 
 void waving_sheet_start(uint32_t elapsed_ms) { title_start_ms = elapsed_ms; }
 
-void waving_sheet_draw(float fade) {
+void waving_sheet_draw() {
   begin_scene_frame(activate);
   const float w = scatter_phase_at((demo.elapsed_ms - title_start_ms) % 12000u);
   const double t = demo.time_angle;
   draw_sheet(t);
   draw_wall(t, w);
-  draw_fade_veil(fade, 4.7f);
 }
 
 uint32_t waving_sheet_title_row(int row) {

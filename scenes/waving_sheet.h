@@ -2,7 +2,7 @@
 // Scene 5: waving sheet and block title.
 #include <cstdint>
 
-void waving_sheet_draw(float fade);  // one frame; fade 1 is black, 0 the picture
+void waving_sheet_draw();  // one frame; the show's frame draws the fade over it
 // At each switch to the scene: the wall's 12 s cycle starts at elapsed_ms.
 void waving_sheet_start(uint32_t elapsed_ms);
 

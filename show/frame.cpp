@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include "runtime/demo_state.h"
+#include "runtime/scene_setup.h"
 #include "show/scene_table.h"
 #include "show/step_clock.h"
 #include "show/timeline.h"
@@ -11,6 +12,12 @@
 namespace {
 
 StepClock show_steps;
+
+// The veil's depth in eye space: 0.3 in front of the eye, exactly where each
+// scene drew it while the scenes drew their own (4.7 under a translation by
+// -5, and the like, all of which single precision makes 4.7f - 5). Its lit
+// corners, and so its pixels, depend on it.
+constexpr GLfloat veil_eye_z = 4.7f - 5.0f;
 
 // Step k at its own time: the timeline's scene then, switched to (and started)
 // when it is another one, then the scene's step. Switches happen only here, so
@@ -45,9 +52,19 @@ void draw_show() {
     const float fade = timeline[row].scene == demo.current_scene
                            ? timeline_fade(row, demo.elapsed_ms)
                            : 1.0f;
-    scene_table[demo.current_scene].draw(fade);
+    draw_scene_frame(static_cast<SceneId>(demo.current_scene), fade);
   }
   glFlush();
+}
+
+void draw_scene_frame(SceneId scene, float fade) {
+  scene_table[scene].draw();
+  // Under the identity, whatever matrix the scene left; lit with the lights,
+  // the material and the last normal the scene left, as it always was.
+  glPushMatrix();
+  glLoadIdentity();
+  draw_fade_veil(fade, veil_eye_z);
+  glPopMatrix();
 }
 
 void render_frame() {

@@ -3,6 +3,8 @@
 // current GL context (the program's window, the offscreen host).
 #include <cstdint>
 
+#include "show/scene_table.h"
+
 // One frame without the buffer swap: advance_show, then draw_show, both at
 // demo.elapsed_ms. The window, the offscreen host and the capture all draw
 // through it, so each gets the same show at any frame rate.
@@ -13,9 +15,14 @@ void render_frame();
 // start). A capture that begins late calls it for the frames it does not draw.
 void advance_show();
 // Draws the frame at demo.elapsed_ms of the scene the steps left current:
-// clear, the scene's draw with the fade of the timeline row, flush. Carries
+// clear, draw_scene_frame with the fade of the timeline row, flush. Carries
 // nothing from frame to frame but the GL state.
 void draw_show();
+// One scene's picture as the show draws it: the scene's draw, then the black
+// fade veil at opacity `fade` (1 black, 0 the picture) over all of the view,
+// whichever scene it is. No clear, no flush; the modelview matrix is left as
+// the scene left it.
+void draw_scene_frame(SceneId scene, float fade);
 // The steps' count starts again at the step due at `ms`, as though the steps
 // before it had run: the next frame, at ms, runs that one step (and the switch
 // it calls for). For tests that show a stretch of the show without its past.

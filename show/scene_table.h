@@ -39,7 +39,9 @@ struct SceneEntry {
   void (*start_up)();  // once, at start-up; nullptr for a scene with none
   // Its place among the start-ups (0 runs first), no_start_up for none.
   int start_up_rank;
-  void (*draw)(float fade);  // one frame; fade 1 is black, 0 the picture
+  // One frame of the picture; the show's frame draws the fade veil over it
+  // (show/frame.h), so a scene's draw knows nothing of fades.
+  void (*draw)();
   // At each switch to the scene, before its first step: the state it carries
   // from frame to frame set afresh, no GL (its GL set-up runs in its next
   // draw). Given the switch's time. nullptr for a scene with none.
@@ -79,13 +81,25 @@ constexpr int count_start_ups() {
   return n;
 }
 
-// Every row is the scene its place says; a scene has a rank exactly when it
-// has a start-up; the ranks are 0, 1, 2 ... with none twice.
-constexpr bool rows_hold() {
-  int rank_uses[std::size(scene_table)] = {};
+constexpr bool rows_in_place() {
   for (int n = 0; n < scene_count; ++n) {
-    const SceneEntry& scene = scene_table[n];
-    if (scene.id != n || scene.draw == nullptr) return false;
+    if (scene_table[n].id != n) return false;
+  }
+  return true;
+}
+
+constexpr bool every_row_draws() {
+  for (const SceneEntry& scene : scene_table) {
+    if (scene.draw == nullptr) return false;
+  }
+  return true;
+}
+
+// A scene has a rank exactly when it has a start-up; the ranks are 0, 1, 2 ...
+// with none twice.
+constexpr bool start_up_ranks_hold() {
+  int rank_uses[std::size(scene_table)] = {};
+  for (const SceneEntry& scene : scene_table) {
     if ((scene.start_up != nullptr) != (scene.start_up_rank != no_start_up)) return false;
     if (scene.start_up_rank == no_start_up) continue;
     if (scene.start_up_rank < 0 || scene.start_up_rank >= count_start_ups()) return false;
@@ -93,7 +107,14 @@ constexpr bool rows_hold() {
   }
   return true;
 }
-static_assert(rows_hold(), "scene_table: a row out of place, or start-up ranks not 0, 1, 2 ...");
+
+// Said when the program is built, not found by a null call while it runs; a
+// scene's start and step may be nullptr, and the frame asks before it calls.
+static_assert(rows_in_place(), "scene_table: row n is not scene n");
+static_assert(every_row_draws(), "scene_table: a scene without a draw");
+static_assert(
+    start_up_ranks_hold(),
+    "scene_table: a start-up without a rank or a rank without one, or ranks not 0, 1, 2 ...");
 
 }  // namespace scene_table_rules
 

@@ -10,7 +10,9 @@
 #include "assets/asset_lookup.h"
 #include "platform/offscreen/offscreen_host.h"
 #include "runtime/demo_state.h"
+#include "scenes/cube_star.h"
 #include "scenes/cube_tunnel.h"
+#include "show/scene_table.h"
 #include "tests/scenes/scene_probe.h"
 
 namespace {
@@ -218,17 +220,23 @@ TEST_F(CubeTunnel, TopRowOfTheWallKeepsItsOwnColours) {
   EXPECT_GT(checked, 10);
 }
 
-TEST_F(CubeTunnel, LightTwoIsPlacedAtActivationAndOnlyOnWhileTheSceneDraws) {
+// Light 2 is switched with the scenes, not around the tunnel's draw: on from
+// the tunnel's activation, through its frames and the veils over them, until
+// the next scene's activation.
+TEST_F(CubeTunnel, LightTwoIsPlacedAndOnFromItsActivationToTheNextScenes) {
+  activate_scene(cube_star_draw, 55000);
+  ASSERT_FALSE(glIsEnabled(GL_LIGHT2));
   activate_scene(cube_tunnel_draw, surged_ms);
   GLfloat position[4];
   glGetLightfv(GL_LIGHT2, GL_POSITION, position);
   const GLfloat expected[4] = {-10, -8, -16, 1};
   for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(position[i], expected[i]);
-  EXPECT_FALSE(glIsEnabled(GL_LIGHT2));
+  EXPECT_TRUE(glIsEnabled(GL_LIGHT2));
 
-  // Its light reaches the cross: with it forced off the frame would be the same
-  // only if the scene never switched it on.
+  // Its light reaches the cross: with it dark the frame would be the same
+  // only if it were not on.
   draw_scene(cube_tunnel_draw, surged_ms, 0.0f);
+  EXPECT_TRUE(glIsEnabled(GL_LIGHT2)) << "a frame without a switch keeps it";
   const std::vector<uint8_t> lit = copy_frame();
   GLfloat dark[4] = {0, 0, 0, 1};
   GLfloat diffuse[4];
@@ -237,6 +245,14 @@ TEST_F(CubeTunnel, LightTwoIsPlacedAtActivationAndOnlyOnWhileTheSceneDraws) {
   draw_scene(cube_tunnel_draw, surged_ms, 0.0f);
   glLightfv(GL_LIGHT2, GL_DIFFUSE, diffuse);
   EXPECT_NE(copy_frame(), lit);
+
+  // Whichever scene comes next, its activation puts it out.
+  for (const SceneEntry& scene : scene_table) {
+    if (scene.id == scene_cube_tunnel) continue;
+    activate_scene(cube_tunnel_draw, surged_ms);
+    activate_scene(scene.draw, surged_ms);
+    EXPECT_FALSE(glIsEnabled(GL_LIGHT2)) << scene.name;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-// What every scene owes the frame loop: the fade veil (fade 1 black, fade 0
-// the picture), the activation's values and the GL state a frame leaves for
-// the next one.
+// Every scene under the frame's fade veil (fade 1 black, fade 0 the picture),
+// the activation's values and the GL state a frame leaves for the next one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,6 +31,7 @@ struct SceneCase {
   float light1_diffuse[4];
   float light1_specular[4];
   float depth_of_view;  // z of the translation the frame ends with
+  bool second_light;    // light 2 on, from its activation to the next scene's
 };
 
 const SceneCase scene_cases[] = {
@@ -43,7 +43,8 @@ const SceneCase scene_cases[] = {
      {2, 2, 7, 1},
      {0.5f, 0.5f, 0.5f, 1},
      {1, 1, 1, 1},
-     -5},
+     -5,
+     false},
     {"fractal morph",
      fractal_morph_draw,
      20000,
@@ -52,7 +53,8 @@ const SceneCase scene_cases[] = {
      {4, 4, 7, 1},
      {0.7f, 0.7f, 0.7f, 1},
      {0.4f, 0.4f, 0.4f, 1},
-     -5},
+     -5,
+     false},
     {"cube tunnel",
      cube_tunnel_draw,
      30000,
@@ -61,7 +63,8 @@ const SceneCase scene_cases[] = {
      {5, 2, 7, 1},
      {0.5f, 0.5f, 0.5f, 1},
      {0.7f, 0.7f, 0.7f, 1},
-     -5},
+     -5,
+     true},
     {"cube star",
      cube_star_draw,
      55000,
@@ -70,21 +73,24 @@ const SceneCase scene_cases[] = {
      {4, 4, 7, 1},
      {0.7f, 0.7f, 0.7f, 1},
      {0.7f, 0.7f, 0.7f, 1},
-     -10},
+     -10,
+     false},
 };
 
 // The GL state every frame leaves for the next, whichever scene drew it: what
-// is on and off, the veil's blending, every push popped, the modelview at the
-// scene's own translation to depth_z, colour material, fill and smooth shading.
-void expect_the_agreed_state(float depth_z) {
+// is on and off (light 2 only where the scene shown has a second light), the
+// veil's blending, every push popped, the modelview at the scene's own
+// translation to depth_z, colour material, fill and smooth shading.
+void expect_the_agreed_state(float depth_z, bool second_light) {
   for (GLenum on :
        {GL_LIGHTING, GL_LIGHT1, GL_CULL_FACE, GL_COLOR_MATERIAL, GL_DEPTH_TEST, GL_NORMALIZE}) {
     EXPECT_TRUE(glIsEnabled(on)) << "capability 0x" << std::hex << on;
   }
-  for (GLenum off : {GL_BLEND, GL_TEXTURE_2D, GL_LIGHT2, GL_LIGHT0, GL_MAP2_VERTEX_3,
-                     GL_MAP2_COLOR_4, GL_AUTO_NORMAL, GL_ALPHA_TEST}) {
+  for (GLenum off : {GL_BLEND, GL_TEXTURE_2D, GL_LIGHT0, GL_MAP2_VERTEX_3, GL_MAP2_COLOR_4,
+                     GL_AUTO_NORMAL, GL_ALPHA_TEST}) {
     EXPECT_FALSE(glIsEnabled(off)) << "capability 0x" << std::hex << off;
   }
+  EXPECT_EQ(glIsEnabled(GL_LIGHT2) == GL_TRUE, second_light) << "light 2";
   GLint source = 0, destination = 0;
   glGetIntegerv(GL_BLEND_SRC, &source);
   glGetIntegerv(GL_BLEND_DST, &destination);
@@ -169,7 +175,7 @@ TEST_P(SceneFrame, LeavesTheAgreedStateBehind) {
   activate_scene(s.draw, s.hold_ms);
   draw_scene(s.draw, s.hold_ms + 40, 0.25f);
   // The frame ends at the scene's own translation.
-  expect_the_agreed_state(s.depth_of_view);
+  expect_the_agreed_state(s.depth_of_view, s.second_light);
 }
 
 // On the show's own path: each showing starts with a fully black frame (fade 1
@@ -290,7 +296,7 @@ TEST(LastScenesGlState, EveryFrameLeavesTheSameGlState) {
     SCOPED_TRACE(s.name);
     render_activation_at(s.hold_ms);
     offscreen_render_at(s.hold_ms + 20);
-    expect_the_agreed_state(static_cast<float>(s.modelview_z));
+    expect_the_agreed_state(static_cast<float>(s.modelview_z), false);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/offscreen/offscreen_host.h"
 #include "runtime/demo_state.h"
@@ -24,6 +26,15 @@ std::vector<float> depth_buffer;
 void read_depth() {
   depth_buffer.resize(static_cast<size_t>(frame_width) * frame_height);
   glReadPixels(0, 0, frame_width, frame_height, GL_DEPTH_COMPONENT, GL_FLOAT, depth_buffer.data());
+}
+
+// The table's row whose draw `draw` is; a draw of no row is a fault of the test.
+SceneId scene_of(SceneDraw draw) {
+  for (const SceneEntry& scene : scene_table) {
+    if (scene.draw == draw) return scene.id;
+  }
+  std::fprintf(stderr, "scene_probe: a draw that is no scene's\n");
+  std::abort();
 }
 
 void finish_frame() {
@@ -52,19 +63,18 @@ uint32_t generator_state_after_start_up() { return state_after_start_up; }
 void activate_scene(SceneDraw draw, uint32_t ms) {
   demo.current_scene = -1;
   demo.scene_changed = true;
-  for (const SceneEntry& scene : scene_table) {
-    if (scene.draw == draw && scene.start != nullptr) scene.start(ms);
-  }
+  const SceneEntry& scene = scene_table[scene_of(draw)];
+  if (scene.start != nullptr) scene.start(ms);
   set_elapsed_ms(ms);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  draw(1.0f);
+  draw_scene_frame(scene.id, 1.0f);
   finish_frame();
 }
 
 void draw_scene(SceneDraw draw, uint32_t ms, float fade) {
   set_elapsed_ms(ms);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  draw(fade);
+  draw_scene_frame(scene_of(draw), fade);
   finish_frame();
 }
 
@@ -153,7 +163,7 @@ FrameTrace trace_frame(SceneDraw draw, uint32_t ms, float fade) {
   glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_3D_COLOR, feedback.data());
   glRenderMode(GL_FEEDBACK);
   set_elapsed_ms(ms);
-  draw(fade);
+  draw_scene_frame(scene_of(draw), fade);
   const GLint used = glRenderMode(GL_RENDER);
 
   bevel_cube_list = cube_list;

@@ -20,7 +20,9 @@
 constexpr int frame_width = 400;
 constexpr int frame_height = 300;
 
-using SceneDraw = void (*)(float fade);
+// A scene, named by its draw; the probes draw it as the show's frame does
+// (the scene's draw, then the fade veil over it).
+using SceneDraw = void (*)();
 
 // Opens the offscreen host (once per process) at the probes' frame size.
 bool open_host();
@@ -33,8 +35,8 @@ uint32_t generator_state_after_start_up();
 // the next frames are cleared with the scene's own clear colour. Also makes
 // the timeline path switch (and activate) again on its next frame.
 void activate_scene(SceneDraw draw, uint32_t ms);
-// One frame of the scene, already active, at `ms` with `fade`: clear, draw,
-// finish. No step runs: what the scene carries stays as it is.
+// One frame of the scene, already active, at `ms` with `fade`: clear, draw
+// and veil, finish. No step runs: what the scene carries stays as it is.
 void draw_scene(SceneDraw draw, uint32_t ms, float fade);
 
 struct Rgb {
