@@ -287,6 +287,23 @@ def show_is_drawing(session, show, name, timeout=10):
     return False
 
 
+def wait_for_the_picture(session, show, name, width, height, timeout=15):
+    """Waits until the show's width x height window holds a picture, not the
+    black it fades in from: a mean level above 25 over all its pixels and more
+    than 200 colours among every seventh. Gives the mean and the colours;
+    fails after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        pixels = list(session.shot(show, name).pixels(width, (0, 0, width, height)))
+        mean = sum(sum(p) for p in pixels) / (3 * len(pixels))
+        colours = len(set(pixels[::7]))
+        if mean > 25 and colours > 200:
+            return mean, colours
+        if time.monotonic() > deadline:
+            raise Failure(f"the show stays dark (mean {mean:.1f}, {colours} colours)")
+        time.sleep(0.3)
+
+
 def quit_show(session, dialog, show, key, quiet=True, at=(50, 50)):
     """Presses a quit key over the show and checks the exit code 0 (and, when
     quiet, that the program wrote nothing on the way)."""
@@ -375,17 +392,7 @@ def confirm_640_windowed(session):
         check(dialog.process.poll() is None, "the program runs the show")
 
         # The opening scene fades in from black: wait until it shows colour.
-        deadline = time.monotonic() + 15
-        while True:
-            picture = session.shot(show, "show")
-            pixels = list(picture.pixels(640, (0, 0, 640, 480)))
-            mean = sum(sum(p) for p in pixels) / (3 * len(pixels))
-            colours = len(set(pixels[::7]))
-            if mean > 25 and colours > 200:
-                break
-            if time.monotonic() > deadline:
-                raise Failure(f"the show stays dark (mean {mean:.1f}, {colours} colours)")
-            time.sleep(0.3)
+        mean, colours = wait_for_the_picture(session, show, "show", 640, 480)
         passed(f"the opening scene is on screen (mean level {mean:.0f}, {colours} colours)")
 
         session.key(show, "x", 320, 240)
@@ -751,17 +758,8 @@ def a_machine_without_sound(session):
         show = session.wait_window("MORVANE::ZELTAK", timeout=30)
         check(not session.find_windows("snd err"), 'no "snd err"')
         # The opening scene fades in on the system clock.
-        deadline = time.monotonic() + 15
-        while True:
-            picture = session.shot(show, "no_sound_show")
-            pixels = list(picture.pixels(800, (0, 0, 800, 600)))[::7]
-            mean = sum(sum(p) for p in pixels) / (3 * len(pixels))
-            if mean > 25 and len(set(pixels)) > 200:
-                break
-            if time.monotonic() > deadline:
-                raise Failure(f"the silent show stays dark (mean {mean:.1f})")
-            time.sleep(0.3)
-        passed(f"the show runs in silence (mean level {mean:.0f})")
+        mean, colours = wait_for_the_picture(session, show, "no_sound_show", 800, 600)
+        passed(f"the show runs in silence (mean level {mean:.0f}, {colours} colours)")
         # quiet: no line of the sound systems' probing reached the terminal.
         quit_show(session, dialog, show, "q", at=(400, 300))
 
