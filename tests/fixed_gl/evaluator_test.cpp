@@ -13,13 +13,18 @@ void flat_patch(float left, float right, float bottom, float top) {
   glEnable(GL_MAP2_VERTEX_3);
 }
 
+// A colour map of order 2 in u and v: RGBA at (u, v) = (0, 0), (1, 0), (0, 1), (1, 1).
+void corner_colours(const float (&rgba)[16]) {
+  glMap2f(GL_MAP2_COLOR_4, 0, 1, 4, 2, 0, 1, 8, 2, rgba);
+  glEnable(GL_MAP2_COLOR_4);
+}
+
 // The mesh's rows are triangle strips (u, v), (u, v + dv), ...: each cell is
 // split along its (u, v + dv)-(u + du, v) diagonal.
 TEST_F(FixedGlTest, MeshCellsSplitAlongTheStripsDiagonal) {
   flat_patch(-1, 1, -1, 1);
   const float colours[16] = {1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1, 1};
-  glMap2f(GL_MAP2_COLOR_4, 0, 1, 4, 2, 0, 1, 8, 2, colours);
-  glEnable(GL_MAP2_COLOR_4);
+  corner_colours(colours);
   glMapGrid2f(1, 0, 1, 1, 0, 1);
   glEvalMesh2(GL_FILL, 0, 1, 0, 1);
   read();
@@ -44,9 +49,8 @@ TEST_F(FixedGlTest, MeshPointsFollowTheBezierSurface) {
   }
   glMap2f(GL_MAP2_VERTEX_3, 0, 1, 3, 4, 0, 1, 12, 2, points);
   const float colours[16] = {0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 1, 1};
-  glMap2f(GL_MAP2_COLOR_4, 0, 1, 4, 2, 0, 1, 8, 2, colours);
   glEnable(GL_MAP2_VERTEX_3);
-  glEnable(GL_MAP2_COLOR_4);
+  corner_colours(colours);
   glMapGrid2f(64, 0, 1, 1, 0, 1);
   glEvalMesh2(GL_FILL, 0, 64, 0, 1);
   read();
@@ -105,8 +109,7 @@ TEST_F(FixedGlTest, EvaluationLeavesTheCurrentColourAndNormal) {
   glColor3f(0.0f, 1.0f, 0.0f);
   flat_patch(-1, 0, -1, 1);
   const float red[16] = {1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1};
-  glMap2f(GL_MAP2_COLOR_4, 0, 1, 4, 2, 0, 1, 8, 2, red);
-  glEnable(GL_MAP2_COLOR_4);
+  corner_colours(red);
   glEnable(GL_AUTO_NORMAL);
   glMapGrid2f(2, 0, 1, 2, 0, 1);
   glEvalMesh2(GL_FILL, 0, 2, 0, 2);
