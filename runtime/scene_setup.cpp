@@ -68,16 +68,11 @@ void draw_sprite(GLfloat half) {
   glEnd();
 }
 
-bool activate_on_switch(void (*activate)()) {
-  if (!demo.scene_changed) return false;
-  activate();
-  demo.scene_changed = false;
-  return true;
-}
-
-bool begin_scene_frame(void (*activate)()) {
+void begin_scene_frame(const SceneActivation& activation) {
   glLoadIdentity();
-  return activate_on_switch(activate);
+  if (!demo.scene_changed) return;
+  run_activation(activation);
+  demo.scene_changed = false;
 }
 
 void draw_front_faces_filled() {

@@ -40,15 +40,13 @@ void draw_fade_veil(float fade, GLfloat z);
 // half) in the z = 0 plane, counter-clockwise, texture row 0 at the bottom.
 void draw_sprite(GLfloat half);
 
-// How every scene's frame opens: the identity modelview matrix, then
-// activate_on_switch. True on the first frame drawn after a switch.
-bool begin_scene_frame(void (*activate)());
-// On the first frame drawn after a switch (demo.scene_changed), runs the
-// scene's activation, its GL set-up, and consumes the switch; true on that
-// frame. What the scene carries from frame to frame (its own clock, particles,
-// creatures) is set afresh by its start, at the switch itself, whether or not
-// a frame is drawn then.
-bool activate_on_switch(void (*activate)());
+// How every scene's frame opens (the show's frame does it before the scene's
+// draw): the identity modelview matrix, then, on the first frame drawn after
+// a switch (demo.scene_changed), run_activation with the scene's values, which
+// consumes the switch. What the scene carries from frame to frame (its own
+// clock, particles, creatures) is set afresh by its start, at the switch
+// itself, whether or not a frame is drawn then.
+void begin_scene_frame(const SceneActivation& activation);
 
 // Solid front faces only: back-face culling on, front polygons filled.
 void draw_front_faces_filled();

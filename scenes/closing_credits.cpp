@@ -37,21 +37,6 @@ void fill_burst_rays() {
   }
 }
 
-void activate() {
-  static constexpr SceneActivation activation = {
-      .clear_colour = {0.0f, 0.0f, 0.0f, 0.5f},
-      .material_specular = {0.8f, 0.8f, 0.8f, 1.0f},
-      .shininess = 50.0f,
-      .material_diffuse = {0.6f, 0.6f, 0.6f, 1.0f},
-      .light1 = {.position = {2.0f, 4.0f, 6.0f, 1.0f},
-                 .ambient = {0.2f, 0.2f, 0.2f, 1.0f},
-                 .diffuse = {0.5f, 0.5f, 0.5f, 1.0f},
-                 .specular = {1.0f, 1.0f, 1.0f, 1.0f}},
-      .light2 = nullptr,
-  };
-  run_activation(activation);  // the rays are drawn by closing_credits_start
-}
-
 // A half-size core with six quarter-size satellites on its axes, tumbling by
 // half-turns about a wandering axis.
 void draw_cube_cluster(double t) {
@@ -143,6 +128,19 @@ void draw_ray_burst(double t) {
 
 }  // namespace
 
+// GL state only; the rays are drawn afresh by closing_credits_start.
+constexpr SceneActivation closing_credits_activation = {
+    .clear_colour = {0.0f, 0.0f, 0.0f, 0.5f},
+    .material_specular = {0.8f, 0.8f, 0.8f, 1.0f},
+    .shininess = 50.0f,
+    .material_diffuse = {0.6f, 0.6f, 0.6f, 1.0f},
+    .light1 = {.position = {2.0f, 4.0f, 6.0f, 1.0f},
+               .ambient = {0.2f, 0.2f, 0.2f, 1.0f},
+               .diffuse = {0.5f, 0.5f, 0.5f, 1.0f},
+               .specular = {1.0f, 1.0f, 1.0f, 1.0f}},
+    .light2 = nullptr,
+};
+
 void closing_credits_init() {
   load_asset_texture(asset_credits_top, &credits_top_texture);
   load_asset_texture(asset_credits_bottom, &credits_bottom_texture);
@@ -154,7 +152,6 @@ void closing_credits_start(uint32_t elapsed_ms) {
 }
 
 void closing_credits_draw() {
-  begin_scene_frame(activate);
   const double t = demo.time_angle;
   draw_front_faces_filled();
   glTranslatef(0.0f, 0.0f, -5.0f);  // for the rest of the frame

@@ -5,8 +5,13 @@
 // holds for as long as the show runs.
 #include <cstdint>
 
+#include "runtime/scene_setup.h"
+
 void closing_credits_init();  // start-up: called once by init_scenes
-void closing_credits_draw();  // one frame; the show's frame draws the fade over it
+// The GL state it draws in, set by the show's frame at the first frame drawn
+// after each switch to the scene (runtime/scene_setup.h).
+extern const SceneActivation closing_credits_activation;
+void closing_credits_draw();  // one frame; the show's frame opens it and draws the fade over it
 // At each switch to the scene: the scroll starts at elapsed_ms and the rays
 // are drawn afresh from the shared generator (no GL).
 void closing_credits_start(uint32_t elapsed_ms);

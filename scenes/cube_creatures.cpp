@@ -66,22 +66,6 @@ void reset_creatures() {
   creatures[0].size = 0.6f;
 }
 
-// The GL half of the activation; the creatures are reset by cube_creatures_start.
-void activate() {
-  static constexpr SceneActivation activation = {
-      .clear_colour = {0.0f, 0.0f, 0.0f, 0.5f},
-      .material_specular = {0.8f, 0.8f, 0.8f, 1.0f},
-      .shininess = 23.0f,
-      .material_diffuse = {0.6f, 0.6f, 0.6f, 1.0f},
-      .light1 = {.position = {2.0f, 2.0f, 4.0f, 1.0f},
-                 .ambient = {0.2f, 0.2f, 0.2f, 1.0f},
-                 .diffuse = {0.5f, 0.5f, 0.5f, 1.0f},
-                 .specular = {0.6f, 0.6f, 0.6f, 1.0f}},
-      .light2 = nullptr,
-  };
-  run_activation(activation);
-}
-
 void copy3(float (&to)[3], const float (&from)[3]) {
   to[0] = from[0];
   to[1] = from[1];
@@ -205,6 +189,19 @@ void draw_backdrop(double t) {
 
 }  // namespace
 
+// GL state only; the creatures are reset by cube_creatures_start.
+constexpr SceneActivation cube_creatures_activation = {
+    .clear_colour = {0.0f, 0.0f, 0.0f, 0.5f},
+    .material_specular = {0.8f, 0.8f, 0.8f, 1.0f},
+    .shininess = 23.0f,
+    .material_diffuse = {0.6f, 0.6f, 0.6f, 1.0f},
+    .light1 = {.position = {2.0f, 2.0f, 4.0f, 1.0f},
+               .ambient = {0.2f, 0.2f, 0.2f, 1.0f},
+               .diffuse = {0.5f, 0.5f, 0.5f, 1.0f},
+               .specular = {0.6f, 0.6f, 0.6f, 1.0f}},
+    .light2 = nullptr,
+};
+
 void cube_creatures_init() { load_asset_texture(asset_veins, &backdrop_texture); }
 
 void cube_creatures_start(uint32_t) {
@@ -217,7 +214,6 @@ void cube_creatures_start(uint32_t) {
 void cube_creatures_step(double time_angle) { update_creatures(time_angle); }
 
 void cube_creatures_draw() {
-  begin_scene_frame(activate);
   const double t = demo.time_angle;
   draw_front_faces_filled();
   colour_feeds_material();

@@ -5,8 +5,13 @@
 // arms trail like tentacles; the music's sync value 'b' makes every creature swell.
 #include <cstdint>
 
+#include "runtime/scene_setup.h"
+
 void cube_creatures_init();  // start-up: called once by init_scenes
-void cube_creatures_draw();  // one frame; the show's frame draws the fade over it
+// The GL state it draws in, set by the show's frame at the first frame drawn
+// after each switch to the scene (runtime/scene_setup.h).
+extern const SceneActivation cube_creatures_activation;
+void cube_creatures_draw();  // one frame; the show's frame opens it and draws the fade over it
 // At each switch to the scene: every creature back to the rest pose (no GL).
 void cube_creatures_start(uint32_t elapsed_ms);
 // One step (1/60 s of the show's clock) of the creatures' motion at the step's

@@ -13,21 +13,6 @@
 
 namespace {
 
-void activate() {
-  static constexpr SceneActivation activation = {
-      .clear_colour = {0.3f, 0.3f, 0.4f, 0.5f},
-      .material_specular = {0.8f, 0.8f, 0.8f, 1.0f},
-      .shininess = 50.0f,
-      .material_diffuse = {0.6f, 0.6f, 0.6f, 1.0f},
-      .light1 = {.position = {4.0f, 4.0f, 7.0f, 1.0f},
-                 .ambient = {0.2f, 0.2f, 0.2f, 1.0f},
-                 .diffuse = {0.7f, 0.7f, 0.7f, 1.0f},
-                 .specular = {0.7f, 0.7f, 0.7f, 1.0f}},
-      .light2 = nullptr,
-  };
-  run_activation(activation);
-}
-
 // A wide funnel seen from its wide end: its rim lies outside the view, its apex
 // swings between 22 and 36 units deep. The rim runs counter-clockwise as seen
 // from the eye, so the fan faces the viewer.
@@ -132,8 +117,19 @@ void draw_ring(const Ring& ring, double t) {
 
 }  // namespace
 
+constexpr SceneActivation cube_star_activation = {
+    .clear_colour = {0.3f, 0.3f, 0.4f, 0.5f},
+    .material_specular = {0.8f, 0.8f, 0.8f, 1.0f},
+    .shininess = 50.0f,
+    .material_diffuse = {0.6f, 0.6f, 0.6f, 1.0f},
+    .light1 = {.position = {4.0f, 4.0f, 7.0f, 1.0f},
+               .ambient = {0.2f, 0.2f, 0.2f, 1.0f},
+               .diffuse = {0.7f, 0.7f, 0.7f, 1.0f},
+               .specular = {0.7f, 0.7f, 0.7f, 1.0f}},
+    .light2 = nullptr,
+};
+
 void cube_star_draw() {
-  begin_scene_frame(activate);
   const double t = demo.time_angle;
   draw_front_faces_filled();
   colour_feeds_material();

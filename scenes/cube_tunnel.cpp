@@ -29,25 +29,11 @@ struct WallVertex {
 };
 WallVertex wall_row[wall_columns];
 
-void activate() {
-  // The second light sits far behind and below the tunnel, lighting the rings from inside.
-  static constexpr SceneLight light2 = {.position = {-10.0f, -8.0f, -16.0f, 1.0f},
-                                        .ambient = {0.2f, 0.2f, 0.2f, 1.0f},
-                                        .diffuse = {0.5f, 0.5f, 0.5f, 1.0f},
-                                        .specular = {0.7f, 0.7f, 0.7f, 1.0f}};
-  static constexpr SceneActivation activation = {
-      .clear_colour = {0.0f, 0.0f, 0.0f, 0.5f},
-      .material_specular = {0.8f, 0.8f, 0.8f, 1.0f},
-      .shininess = 50.0f,
-      .material_diffuse = {0.6f, 0.6f, 0.6f, 1.0f},
-      .light1 = {.position = {5.0f, 2.0f, 7.0f, 1.0f},
-                 .ambient = {0.2f, 0.2f, 0.2f, 1.0f},
-                 .diffuse = {0.5f, 0.5f, 0.5f, 1.0f},
-                 .specular = {0.7f, 0.7f, 0.7f, 1.0f}},
-      .light2 = &light2,
-  };
-  run_activation(activation);
-}
+// The second light sits far behind and below the tunnel, lighting the rings from inside.
+constexpr SceneLight light2 = {.position = {-10.0f, -8.0f, -16.0f, 1.0f},
+                               .ambient = {0.2f, 0.2f, 0.2f, 1.0f},
+                               .diffuse = {0.5f, 0.5f, 0.5f, 1.0f},
+                               .specular = {0.7f, 0.7f, 0.7f, 1.0f}};
 
 // Grid row 0 has colours of its own; rows 1 to 4 follow the band formula.
 void start_wall_row(double t) {
@@ -140,10 +126,21 @@ void draw_cross(double t) {
 
 }  // namespace
 
+constexpr SceneActivation cube_tunnel_activation = {
+    .clear_colour = {0.0f, 0.0f, 0.0f, 0.5f},
+    .material_specular = {0.8f, 0.8f, 0.8f, 1.0f},
+    .shininess = 50.0f,
+    .material_diffuse = {0.6f, 0.6f, 0.6f, 1.0f},
+    .light1 = {.position = {5.0f, 2.0f, 7.0f, 1.0f},
+               .ambient = {0.2f, 0.2f, 0.2f, 1.0f},
+               .diffuse = {0.5f, 0.5f, 0.5f, 1.0f},
+               .specular = {0.7f, 0.7f, 0.7f, 1.0f}},
+    .light2 = &light2,
+};
+
 void cube_tunnel_init() { load_asset_texture(asset_chrome, &chrome_texture); }
 
 void cube_tunnel_draw() {
-  begin_scene_frame(activate);
   const double t = demo.time_angle;
   draw_front_faces_filled();
   colour_feeds_material();

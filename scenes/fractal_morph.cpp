@@ -63,21 +63,6 @@ void build_morph_points() {
   }
 }
 
-void activate() {
-  static constexpr SceneActivation activation = {
-      .clear_colour = {0.5f, 0.5f, 0.7f, 0.5f},
-      .material_specular = {0.8f, 0.8f, 0.8f, 1.0f},
-      .shininess = 50.0f,
-      .material_diffuse = {0.6f, 0.6f, 0.6f, 1.0f},
-      .light1 = {.position = {4.0f, 4.0f, 7.0f, 1.0f},
-                 .ambient = {0.2f, 0.2f, 0.2f, 1.0f},
-                 .diffuse = {0.7f, 0.7f, 0.7f, 1.0f},
-                 .specular = {0.4f, 0.4f, 0.4f, 1.0f}},
-      .light2 = nullptr,
-  };
-  run_activation(activation);
-}
-
 // A 10 s cycle on the program clock: spiral to curl (0-3 s), curl held (3-5 s),
 // curl back to spiral (5-8 s), spiral held (8-10 s).
 float morph_angle_at(uint32_t elapsed_ms) {
@@ -143,13 +128,24 @@ void draw_cloud(double t, float morph_angle) {
 
 }  // namespace
 
+constexpr SceneActivation fractal_morph_activation = {
+    .clear_colour = {0.5f, 0.5f, 0.7f, 0.5f},
+    .material_specular = {0.8f, 0.8f, 0.8f, 1.0f},
+    .shininess = 50.0f,
+    .material_diffuse = {0.6f, 0.6f, 0.6f, 1.0f},
+    .light1 = {.position = {4.0f, 4.0f, 7.0f, 1.0f},
+               .ambient = {0.2f, 0.2f, 0.2f, 1.0f},
+               .diffuse = {0.7f, 0.7f, 0.7f, 1.0f},
+               .specular = {0.4f, 0.4f, 0.4f, 1.0f}},
+    .light2 = nullptr,
+};
+
 void fractal_morph_init() {
   build_morph_points();
   load_asset_texture(asset_flower, &flower_texture);
 }
 
 void fractal_morph_draw() {
-  begin_scene_frame(activate);
   const double t = demo.time_angle;
   const float morph_angle = morph_angle_at(demo.elapsed_ms);
   draw_front_faces_filled();

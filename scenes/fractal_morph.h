@@ -2,6 +2,8 @@
 // Scene 2: fractal morph.
 #include <GL/gl.h>
 
+#include "runtime/scene_setup.h"
+
 // One cube of the cloud: where it sits in each of the two shapes.
 struct MorphPoint {
   float spiral_x, spiral_y, spiral_z;  // spiral_z is always 0: the spiral lies in x-y
@@ -11,7 +13,10 @@ struct MorphPoint {
 constexpr int morph_point_count = 333;
 
 void fractal_morph_init();  // start-up: called once by init_scenes, first user of demo_rand
-void fractal_morph_draw();  // one frame; the show's frame draws the fade over it
+// The GL state it draws in, set by the show's frame at the first frame drawn
+// after each switch to the scene (runtime/scene_setup.h).
+extern const SceneActivation fractal_morph_activation;
+void fractal_morph_draw();  // one frame; the show's frame opens it and draws the fade over it
 
 // For inspection only: the cloud's morph_point_count points, fixed after start-up.
 const MorphPoint* fractal_morph_points();

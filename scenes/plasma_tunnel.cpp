@@ -20,21 +20,6 @@ uint8_t plasma_image[plasma_size * plasma_size * 3];
 constexpr double inverse_pi = 0.3183098861837907;
 constexpr double funnel_radius = 5.3;
 
-void activate() {
-  static constexpr SceneActivation activation = {
-      .clear_colour = {0.0f, 0.0f, 0.0f, 0.5f},
-      .material_specular = {0.8f, 0.8f, 0.8f, 1.0f},
-      .shininess = 50.0f,
-      .material_diffuse = {0.6f, 0.6f, 0.6f, 1.0f},
-      .light1 = {.position = {2.0f, 4.0f, 5.0f, 1.0f},
-                 .ambient = {0.2f, 0.2f, 0.2f, 1.0f},
-                 .diffuse = {0.5f, 0.5f, 0.5f, 1.0f},
-                 .specular = {1.0f, 1.0f, 1.0f, 1.0f}},
-      .light2 = nullptr,
-  };
-  run_activation(activation);
-}
-
 // The bracket below stays within [-2, 2], so every byte lies in 2..254.
 void compute_plasma(double t) {
   const float s1 = static_cast<float>(std::sin(0.5 * t));
@@ -118,8 +103,19 @@ void draw_lattice(double t) {
 
 }  // namespace
 
+constexpr SceneActivation plasma_tunnel_activation = {
+    .clear_colour = {0.0f, 0.0f, 0.0f, 0.5f},
+    .material_specular = {0.8f, 0.8f, 0.8f, 1.0f},
+    .shininess = 50.0f,
+    .material_diffuse = {0.6f, 0.6f, 0.6f, 1.0f},
+    .light1 = {.position = {2.0f, 4.0f, 5.0f, 1.0f},
+               .ambient = {0.2f, 0.2f, 0.2f, 1.0f},
+               .diffuse = {0.5f, 0.5f, 0.5f, 1.0f},
+               .specular = {1.0f, 1.0f, 1.0f, 1.0f}},
+    .light2 = nullptr,
+};
+
 void plasma_tunnel_draw() {
-  begin_scene_frame(activate);
   const double t = demo.time_angle;
   draw_front_faces_filled();
   glTranslatef(0.0f, 0.0f, -5.0f);  // for the rest of the frame

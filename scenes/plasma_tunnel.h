@@ -7,7 +7,12 @@
 
 #include <cstdint>
 
-void plasma_tunnel_draw();  // one frame; the show's frame draws the fade over it
+#include "runtime/scene_setup.h"
+
+// The GL state it draws in, set by the show's frame at the first frame drawn
+// after each switch to the scene (runtime/scene_setup.h).
+extern const SceneActivation plasma_tunnel_activation;
+void plasma_tunnel_draw();  // one frame; the show's frame opens it and draws the fade over it
 
 constexpr int plasma_size = 64;  // texels per side of the pattern
 

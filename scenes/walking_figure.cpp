@@ -51,21 +51,6 @@ void respawn_star(StarParticle& p) {
   draw_star_velocity(p);
 }
 
-void activate() {
-  static constexpr SceneActivation activation = {
-      .clear_colour = {0.3f, 0.3f, 0.4f, 0.5f},
-      .material_specular = {0.8f, 0.8f, 0.8f, 1.0f},
-      .shininess = 50.0f,
-      .material_diffuse = {0.6f, 0.6f, 0.6f, 1.0f},
-      .light1 = {.position = {2.0f, 4.0f, 5.0f, 1.0f},
-                 .ambient = {0.2f, 0.2f, 0.2f, 1.0f},
-                 .diffuse = {0.5f, 0.5f, 0.5f, 1.0f},
-                 .specular = {1.0f, 1.0f, 1.0f, 1.0f}},
-      .light2 = nullptr,
-  };
-  run_activation(activation);  // the particles are launched by walking_figure_start
-}
-
 // Every particle as a spinning sprite where the last step left it.
 void draw_star_stream(double t) {
   glPushMatrix();
@@ -178,6 +163,19 @@ void draw_figure(float stride_angle) {
 
 }  // namespace
 
+// GL state only; the particles are launched by walking_figure_start.
+constexpr SceneActivation walking_figure_activation = {
+    .clear_colour = {0.3f, 0.3f, 0.4f, 0.5f},
+    .material_specular = {0.8f, 0.8f, 0.8f, 1.0f},
+    .shininess = 50.0f,
+    .material_diffuse = {0.6f, 0.6f, 0.6f, 1.0f},
+    .light1 = {.position = {2.0f, 4.0f, 5.0f, 1.0f},
+               .ambient = {0.2f, 0.2f, 0.2f, 1.0f},
+               .diffuse = {0.5f, 0.5f, 0.5f, 1.0f},
+               .specular = {1.0f, 1.0f, 1.0f, 1.0f}},
+    .light2 = nullptr,
+};
+
 void walking_figure_init() { load_asset_texture(asset_star_burst, &star_texture); }
 
 void walking_figure_start(uint32_t) {
@@ -201,7 +199,6 @@ void walking_figure_step(double) {
 }
 
 void walking_figure_draw() {
-  begin_scene_frame(activate);
   const double t = demo.time_angle;
   draw_front_faces_filled();
   glTranslatef(0.0f, 0.0f, -15.0f);  // the emitter, for the rest of the frame

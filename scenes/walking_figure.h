@@ -4,8 +4,13 @@
 // centre towards the viewer.
 #include <cstdint>
 
+#include "runtime/scene_setup.h"
+
 void walking_figure_init();  // start-up: called once by init_scenes
-void walking_figure_draw();  // one frame; the show's frame draws the fade over it
+// The GL state it draws in, set by the show's frame at the first frame drawn
+// after each switch to the scene (runtime/scene_setup.h).
+extern const SceneActivation walking_figure_activation;
+void walking_figure_draw();  // one frame; the show's frame opens it and draws the fade over it
 // At each switch to the scene: every particle launched afresh at a random age
 // with a random colour, eight draws of the shared generator each (no GL).
 void walking_figure_start(uint32_t elapsed_ms);

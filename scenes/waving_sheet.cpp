@@ -36,21 +36,6 @@ uint32_t title_start_ms = 0;
 GLfloat sheet_points[16 * 3];
 GLfloat sheet_colours[4 * 4];
 
-void activate() {
-  static constexpr SceneActivation activation = {
-      .clear_colour = {0.3f, 0.3f, 0.4f, 0.5f},
-      .material_specular = {0.8f, 0.8f, 0.8f, 1.0f},
-      .shininess = 50.0f,
-      .material_diffuse = {0.6f, 0.6f, 0.6f, 1.0f},
-      .light1 = {.position = {2.0f, 2.0f, 7.0f, 1.0f},
-                 .ambient = {0.2f, 0.2f, 0.2f, 1.0f},
-                 .diffuse = {0.5f, 0.5f, 0.5f, 1.0f},
-                 .specular = {1.0f, 1.0f, 1.0f, 1.0f}},
-      .light2 = nullptr,
-  };
-  run_activation(activation);
-}
-
 // -1 while the wall rests, else a phase running from 0 to just under 4 pi.
 float scatter_phase_at(uint32_t local_ms) {
   if (local_ms < 2000) return -1.0f;
@@ -157,10 +142,21 @@ void draw_wall(double t, float w) {
 
 }  // namespace
 
+constexpr SceneActivation waving_sheet_activation = {
+    .clear_colour = {0.3f, 0.3f, 0.4f, 0.5f},
+    .material_specular = {0.8f, 0.8f, 0.8f, 1.0f},
+    .shininess = 50.0f,
+    .material_diffuse = {0.6f, 0.6f, 0.6f, 1.0f},
+    .light1 = {.position = {2.0f, 2.0f, 7.0f, 1.0f},
+               .ambient = {0.2f, 0.2f, 0.2f, 1.0f},
+               .diffuse = {0.5f, 0.5f, 0.5f, 1.0f},
+               .specular = {1.0f, 1.0f, 1.0f, 1.0f}},
+    .light2 = nullptr,
+};
+
 void waving_sheet_start(uint32_t elapsed_ms) { title_start_ms = elapsed_ms; }
 
 void waving_sheet_draw() {
-  begin_scene_frame(activate);
   const float w = scatter_phase_at((demo.elapsed_ms - title_start_ms) % 12000u);
   const double t = demo.time_angle;
   draw_sheet(t);

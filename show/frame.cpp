@@ -58,6 +58,7 @@ void draw_show() {
 }
 
 void draw_scene_frame(SceneId scene, float fade) {
+  begin_scene_frame(*scene_table[scene].activation);
   scene_table[scene].draw();
   // Under the identity, whatever matrix the scene left; lit with the lights,
   // the material and the last normal the scene left, as it always was.

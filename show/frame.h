@@ -18,10 +18,11 @@ void advance_show();
 // clear, draw_scene_frame with the fade of the timeline row, flush. Carries
 // nothing from frame to frame but the GL state.
 void draw_show();
-// One scene's picture as the show draws it: the scene's draw, then the black
-// fade veil at opacity `fade` (1 black, 0 the picture) over all of the view,
-// whichever scene it is. No clear, no flush; the modelview matrix is left as
-// the scene left it.
+// One scene's picture as the show draws it: begin_scene_frame with the
+// scene's activation (set on the first frame after a switch), the scene's
+// draw, then the black fade veil at opacity `fade` (1 black, 0 the picture)
+// over all of the view, whichever scene it is. No clear, no flush; the
+// modelview matrix is left as the scene left it.
 void draw_scene_frame(SceneId scene, float fade);
 // The steps' count starts again at the step due at `ms`, as though the steps
 // before it had run: the next frame, at ms, runs that one step (and the switch

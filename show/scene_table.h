@@ -1,10 +1,10 @@
 #pragma once
 // The one list of the show's scenes: which exist, what each is called, what it
-// prepares at start-up and when, how it draws and what it carries from frame
-// to frame. The timeline, the frame's
-// dispatch, the start-up order, the benchmark, the capture and the tests all
-// read it. Adding a scene is its number below and its row in scene_table;
-// every count and order is derived from the table.
+// prepares at start-up and when, the GL state it draws in, how it draws and
+// what it carries from frame to frame. The timeline, the frame's dispatch, the
+// start-up order, the benchmark, the capture and the tests all read it. Adding
+// a scene is its number below and its row in scene_table; every count and
+// order is derived from the table.
 #include <array>
 #include <cstdint>
 
@@ -39,12 +39,16 @@ struct SceneEntry {
   void (*start_up)();  // once, at start-up; nullptr for a scene with none
   // Its place among the start-ups (0 runs first), no_start_up for none.
   int start_up_rank;
-  // One frame of the picture; the show's frame draws the fade veil over it
-  // (show/frame.h), so a scene's draw knows nothing of fades.
+  // The GL state it draws in; the frame sets it (begin_scene_frame) on the
+  // first frame drawn after each switch to the scene.
+  const SceneActivation* activation;
+  // One frame of the picture, from the identity modelview on; the show's
+  // frame opens it and draws the fade veil over it (show/frame.h), so a
+  // scene's draw knows nothing of its activation or of fades.
   void (*draw)();
   // At each switch to the scene, before its first step: the state it carries
-  // from frame to frame set afresh, no GL (its GL set-up runs in its next
-  // draw). Given the switch's time. nullptr for a scene with none.
+  // from frame to frame set afresh, no GL (its activation is set at the next
+  // frame drawn). Given the switch's time. nullptr for a scene with none.
   void (*start)(uint32_t elapsed_ms);
   // One 1/60 s step of the motion it counts in steps (show/step_clock.h),
   // given the step's time_angle; no GL. nullptr for a scene with none.
@@ -56,20 +60,22 @@ struct SceneEntry {
 // texture; then the walking figure, the cube tunnel, the closing credits and
 // the cube creatures.
 inline constexpr SceneEntry scene_table[] = {
-    {scene_plasma_tunnel, "plasma_tunnel", nullptr, no_start_up, plasma_tunnel_draw, nullptr,
-     nullptr},
-    {scene_cube_star, "cube_star", nullptr, no_start_up, cube_star_draw, nullptr, nullptr},
-    {scene_fractal_morph, "fractal_morph", fractal_morph_init, 0, fractal_morph_draw, nullptr,
-     nullptr},
-    {scene_cube_creatures, "cube_creatures", cube_creatures_init, 4, cube_creatures_draw,
-     cube_creatures_start, cube_creatures_step},
-    {scene_walking_figure, "walking_figure", walking_figure_init, 1, walking_figure_draw,
-     walking_figure_start, walking_figure_step},
-    {scene_waving_sheet, "waving_sheet", nullptr, no_start_up, waving_sheet_draw,
-     waving_sheet_start, nullptr},
-    {scene_closing_credits, "closing_credits", closing_credits_init, 3, closing_credits_draw,
-     closing_credits_start, nullptr},
-    {scene_cube_tunnel, "cube_tunnel", cube_tunnel_init, 2, cube_tunnel_draw, nullptr, nullptr},
+    {scene_plasma_tunnel, "plasma_tunnel", nullptr, no_start_up, &plasma_tunnel_activation,
+     plasma_tunnel_draw, nullptr, nullptr},
+    {scene_cube_star, "cube_star", nullptr, no_start_up, &cube_star_activation, cube_star_draw,
+     nullptr, nullptr},
+    {scene_fractal_morph, "fractal_morph", fractal_morph_init, 0, &fractal_morph_activation,
+     fractal_morph_draw, nullptr, nullptr},
+    {scene_cube_creatures, "cube_creatures", cube_creatures_init, 4, &cube_creatures_activation,
+     cube_creatures_draw, cube_creatures_start, cube_creatures_step},
+    {scene_walking_figure, "walking_figure", walking_figure_init, 1, &walking_figure_activation,
+     walking_figure_draw, walking_figure_start, walking_figure_step},
+    {scene_waving_sheet, "waving_sheet", nullptr, no_start_up, &waving_sheet_activation,
+     waving_sheet_draw, waving_sheet_start, nullptr},
+    {scene_closing_credits, "closing_credits", closing_credits_init, 3, &closing_credits_activation,
+     closing_credits_draw, closing_credits_start, nullptr},
+    {scene_cube_tunnel, "cube_tunnel", cube_tunnel_init, 2, &cube_tunnel_activation,
+     cube_tunnel_draw, nullptr, nullptr},
 };
 constexpr int scene_count = static_cast<int>(std::size(scene_table));
 
@@ -88,9 +94,9 @@ constexpr bool rows_in_place() {
   return true;
 }
 
-constexpr bool every_row_draws() {
+constexpr bool every_row_activates_and_draws() {
   for (const SceneEntry& scene : scene_table) {
-    if (scene.draw == nullptr) return false;
+    if (scene.activation == nullptr || scene.draw == nullptr) return false;
   }
   return true;
 }
@@ -111,7 +117,8 @@ constexpr bool start_up_ranks_hold() {
 // Said when the program is built, not found by a null call while it runs; a
 // scene's start and step may be nullptr, and the frame asks before it calls.
 static_assert(rows_in_place(), "scene_table: row n is not scene n");
-static_assert(every_row_draws(), "scene_table: a scene without a draw");
+static_assert(every_row_activates_and_draws(),
+              "scene_table: a scene without an activation or a draw");
 static_assert(
     start_up_ranks_hold(),
     "scene_table: a start-up without a rank or a rank without one, or ranks not 0, 1, 2 ...");

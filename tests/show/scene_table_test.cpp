@@ -12,13 +12,14 @@
 
 namespace {
 
-TEST(SceneTable, EntryNIsSceneNWithAUniqueNameAndADraw) {
+TEST(SceneTable, EntryNIsSceneNWithAUniqueNameAnActivationAndADraw) {
   std::set<std::string> names;
   for (int n = 0; n < scene_count; ++n) {
     const SceneEntry& scene = scene_table[n];
     EXPECT_EQ(scene.id, n);
     ASSERT_NE(scene.name, nullptr);
     EXPECT_TRUE(names.insert(scene.name).second) << "two scenes are called " << scene.name;
+    EXPECT_NE(scene.activation, nullptr) << scene.name;
     EXPECT_NE(scene.draw, nullptr) << scene.name;
     EXPECT_EQ(scene_by_name(scene.name), n);
     EXPECT_STREQ(scene_name(n), scene.name);
