@@ -15,6 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+source "$root/bench/report.sh"
 write=0
 bench_args=()
 fallback_args=(--runs 3 --frames 30 --warmup 10)
@@ -51,8 +52,7 @@ report=$work/report.md
 {
   echo "## Machine"
   echo
-  echo "- Measured: $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)"
-  echo "- CPU: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) logical cores"
+  report_machine_lines "$root"
   echo "- Memory: $(free -g | awk '/^Mem:/ {print $2}') GiB; kernel $(uname -r); $(. /etc/os-release; echo "$PRETTY_NAME")"
   echo "- Load average when the run started: $(cut -d' ' -f1-3 /proc/loadavg) (other work on the machine slows every figure)"
   echo
@@ -173,20 +173,6 @@ echo "bench/run.sh: start-up time" >&2
 cat "$report"
 
 if [[ $write -eq 1 ]]; then
-  doc=$root/docs/performance.md
-  mkdir -p "$root/docs"
-  begin='<!-- bench/run.sh: report begins -->'
-  end='<!-- bench/run.sh: report ends -->'
-  if [[ ! -f $doc ]] || ! grep -qF "$begin" "$doc"; then
-    { echo "# Performance"; echo; echo "$begin"; echo "$end"; } >"$doc"
-  fi
-  # The report replaces what lies between the markers; everything else stays.
-  awk -v begin="$begin" -v end="$end" -v report="$report" '
-    $0 == begin { print; while ((getline line < report) > 0) print line; skip = 1; next }
-    $0 == end { skip = 0 }
-    !skip { print }' "$doc" >"$work/doc.md"
-  # Replaced in one step: a reader never sees half a file.
-  staged=$(mktemp "$root/docs/.performance.md.XXXXXX")
-  cp "$work/doc.md" "$staged" && chmod 644 "$staged" && mv "$staged" "$doc"
-  echo "bench/run.sh: wrote $doc" >&2
+  report_splice "$root/docs/performance.md" bench/run.sh "$report"
+  echo "bench/run.sh: wrote $root/docs/performance.md" >&2
 fi

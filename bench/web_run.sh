@@ -13,6 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+source "$root/bench/report.sh"
 write=0
 counts=(--runs 3 --frames 60 --warmup 30)
 for arg in "$@"; do
@@ -36,9 +37,8 @@ report=$work/report.md
 {
   echo "## The web page beside the native program"
   echo
-  echo "- Measured: $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)"
-  echo "- CPU: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) logical cores;" \
-       "load average when the run started: $(cut -d' ' -f1-3 /proc/loadavg)"
+  report_machine_lines "$root"
+  echo "- Load average when the run started: $(cut -d' ' -f1-3 /proc/loadavg)"
   echo
   echo "Each scene at 1024x768 from the start of its longest hold, show time advancing 1/60 s"
   echo "a frame, each run from the scene's activation; every frame finished before the next."
@@ -68,18 +68,6 @@ report=$work/report.md
 cat "$report"
 
 if [[ $write -eq 1 ]]; then
-  doc=$root/docs/performance.md
-  begin='<!-- bench/web_run.sh: report begins -->'
-  end='<!-- bench/web_run.sh: report ends -->'
-  if ! grep -qF "$begin" "$doc"; then
-    { echo; echo "$begin"; echo "$end"; } >>"$doc"
-  fi
-  # The report replaces what lies between the markers; everything else stays.
-  awk -v begin="$begin" -v end="$end" -v report="$report" '
-    $0 == begin { print; while ((getline line < report) > 0) print line; skip = 1; next }
-    $0 == end { skip = 0 }
-    !skip { print }' "$doc" >"$work/doc.md"
-  staged=$(mktemp "$root/docs/.performance.md.XXXXXX")
-  cp "$work/doc.md" "$staged" && chmod 644 "$staged" && mv "$staged" "$doc"
-  echo "bench/web_run.sh: wrote $doc" >&2
+  report_splice "$root/docs/performance.md" bench/web_run.sh "$report"
+  echo "bench/web_run.sh: wrote $root/docs/performance.md" >&2
 fi
