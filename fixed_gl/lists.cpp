@@ -68,14 +68,16 @@ GLuint compiling = 0;
 bool compile_executes = false;
 bool in_list_primitive = false;
 bool block_open = false;
-bool overflowed = false;
+// The store filled up while this list was compiled: the list ends where it
+// filled, and nothing after that point is recorded.
+bool cut_short = false;
 int suspended = 0;  // > 0 while a list runs: its calls are not recorded again
 float list_normal[3], list_colour[4], list_tex[2];
 uint8_t list_defined = 0;
 
 ListOp* new_op(OpKind kind) {
-  if (op_used == max_list_ops) {
-    overflowed = true;
+  if (cut_short || op_used == max_list_ops) {
+    cut_short = true;
     return nullptr;
   }
   ListOp* op = &ops[op_used++];
@@ -88,7 +90,7 @@ ListOp* new_op(OpKind kind) {
 void open_block() {
   ListOp* op = new_op(OpKind::block);
   if (op == nullptr || block_used == max_list_ops) {
-    overflowed = true;
+    cut_short = true;
     return;
   }
   op->block = block_used;
@@ -119,7 +121,7 @@ struct ListSink {
   uint16_t push(const ListVertex& v) {
     Block* b = current_block();
     if (b == nullptr || vertex_used == max_list_vertices) {
-      overflowed = true;
+      cut_short = true;
       return 0;
     }
     list_vertices[vertex_used++] = v;
@@ -132,7 +134,7 @@ struct ListSink {
   void triangle(uint16_t a, uint16_t b, uint16_t c) {
     Block* block = current_block();
     if (block == nullptr || index_used + 3 > max_list_indices) {
-      overflowed = true;
+      cut_short = true;
       return;
     }
     list_indices[index_used++] = a;
@@ -147,6 +149,16 @@ struct ListSink {
 };
 
 PrimitiveAssembler<ListVertex> compile_assembler;
+
+// Whether the store can take one more vertex whatever the assembler does with
+// it: the vertex, the four a primitive carries into a new block when its block
+// is full (a fan's first and the three latest), that block's call and two
+// triangles.
+bool store_takes_a_vertex() {
+  constexpr uint32_t carried = 4;
+  return vertex_used + 1 + carried <= max_list_vertices && index_used + 6 <= max_list_indices &&
+         op_used < max_list_ops && block_used < max_list_ops;
+}
 
 void run_block(const Block& b) {
   if (b.index_count == 0) return;
@@ -238,7 +250,11 @@ void list_record_begin(GLenum mode) {
 void list_record_end() { in_list_primitive = false; }
 
 void list_record_vertex(const float* position) {
-  if (!in_list_primitive || !is_polygon_mode(compile_assembler.mode)) return;
+  if (!in_list_primitive || !is_polygon_mode(compile_assembler.mode) || cut_short) return;
+  if (!store_takes_a_vertex()) {
+    cut_short = true;
+    return;
+  }
   if (!block_open) open_block();
   ListVertex v{};
   std::memcpy(v.position, position, sizeof v.position);
@@ -270,7 +286,7 @@ void reset_lists() {
   next_name = 1;
   compiling = 0;
   suspended = 0;
-  overflowed = false;
+  cut_short = false;
   for (DisplayList& l : lists) l = DisplayList{};
 }
 
@@ -291,6 +307,7 @@ void fgl_new_list(GLuint list, GLenum mode) {
   lists[list] = DisplayList{false, op_used, 0};
   in_list_primitive = false;
   block_open = false;
+  cut_short = false;
   list_defined = 0;
 }
 

@@ -247,3 +247,46 @@ TEST_F(FixedGlTest, ADeletedListDrawsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The corners of the view's left half (or, shifted, its right half) in turn,
+// so that every mode's triangles over any four consecutive vertices cover it.
+void corner_vertex(int i, float shift) {
+  const float corners[4][2] = {{-1, -1}, {0, -1}, {0, 1}, {-1, 1}};
+  glVertex3f(corners[i % 4][0] + shift, corners[i % 4][1], 0);
+}
+
+bool is_left(int x) { return x < FixedGlTest::size / 2; }
+
+}  // namespace
+
+// A list larger than the store keeps what fitted and drops the rest: one
+// primitive of 150 000 vertices, the first 70 000 on the left half of the
+// view, the others (past the store's 65 536) on the right half.
+TEST_F(FixedGlTest, AListBeyondTheStoreIsCutShort) {
+  constexpr int vertices = 150000, on_the_left = 70000;
+  for (GLenum mode : {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN, GL_QUADS, GL_QUAD_STRIP,
+                      GL_POLYGON}) {
+    SCOPED_TRACE(::testing::Message() << "mode 0x" << std::hex << mode);
+    start_afresh();
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glColor3f(1, 0, 0);
+    glBegin(mode);
+    for (int i = 0; i < vertices; ++i) corner_vertex(i, i < on_the_left ? 0.0f : 1.0f);
+    glEnd();
+    glEndList();
+    glCallList(list);
+    read();
+    int left_red = 0, right_drawn = 0;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        if (is_left(x)) left_red += same_colour(at(x, y), {255, 0, 0, 255}, 0) ? 1 : 0;
+        if (!is_left(x)) right_drawn += is_drawn(at(x, y)) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(left_red, size * size / 2);
+    EXPECT_EQ(right_drawn, 0);
+  }
+}
