@@ -27,8 +27,8 @@ const char* music_driver_name(int i) { return sound_device_name(i); }
 
 bool music_init(int driver) {
   init_error = SoundError::none;
-  sound_set_device(driver);  // a listed index or -1, always accepted: result ignored
-  if (sound_init(mixing_rate, software_channels)) return true;
+  // A device the list does not hold is an error, never the one chosen before.
+  if (sound_set_device(driver) && sound_init(mixing_rate, software_channels)) return true;
   init_error = sound_last_error();
   return false;
 }
@@ -43,6 +43,8 @@ const char* music_failure() {
       return "the device is missing or in use";
     case SoundError::already_initialised:
       return "a sound device is open already";
+    case SoundError::invalid_param:
+      return "the device is not in the list";
     default:
       return "the sound output refused it";
   }

@@ -14,7 +14,7 @@
 // mix function has produced since open are the "mix frames", counted from 0.
 //
 // The core calls every operation from its one thread, in this order:
-//   available?  device_count, device_name...  open  frames_heard, lost...  close
+//   available?  device_count, device_name, device_id...  open  frames_heard, lost...  close
 //   release (at any point after the above; it ends everything)
 // and never two operations at once. Only the mix function runs elsewhere.
 #include <cstdint>
@@ -73,4 +73,12 @@ struct SoundOutput {
   // Closes the device if open and shuts the audio system down (the device
   // list with it). The output may be made available and used again later.
   void (*release)();
+
+  // What tells device i of the last listing apart from every other device of
+  // this output for as long as it is there, also when the list is read anew
+  // in another order (for a sound server the sink's own name), where the
+  // shown names may be equal. Null (the operation, or its answer) for an
+  // output that knows nothing better than the shown name: the core then tells
+  // equal names apart by their order in the list.
+  const char* (*device_id)(int i) = nullptr;
 };

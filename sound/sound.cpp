@@ -12,16 +12,34 @@
 
 namespace {
 
+// Which device of an output it is: the output's own identity for it (the name
+// where it has none), and how many devices of the same identity came before
+// it in the list (always 0 where the identity is unique).
+struct DeviceIdentity {
+  std::string id;
+  int rank = 0;
+  bool operator==(const DeviceIdentity&) const = default;
+};
+
+struct ListedDevice {
+  std::string name;  // as shown: unlike every other entry of the list
+  DeviceIdentity identity;
+};
+
 struct SoundLibrary {
   // Configuration, kept across sound_close.
   int buffer_ms = 200;
-  int device = sound_default_device;
-  std::string device_name;                    // the chosen device's name, to find it again
-  const SoundOutput* device_output = nullptr; // the output whose list it was chosen from
+  bool default_device = true;
+  DeviceIdentity device;                       // the chosen device, to find it again
+  const SoundOutput* device_output = nullptr;  // the output whose list it was chosen from
 
   const SoundOutput* output = nullptr;    // the output in use, from its first listing or init
   const SoundDecoder* decoder = nullptr;  // the decoder of the same set of backends
-  std::vector<std::string> device_names;  // the output's devices at the last listing
+  // The list that sound_device_count read: the one the caller's indices point
+  // into. Only sound_device_count replaces it; sound_init looks the chosen
+  // device up in a listing of its own, so a failed init never shifts it.
+  std::vector<ListedDevice> shown;
+  std::vector<ListedDevice> lookup;  // the output's devices at sound_init's listing
 
   bool open = false;  // initialised: the output's device runs
   uint32_t rate = 0;
@@ -59,14 +77,36 @@ void choose_output() {
   library.decoder = backends.decoder;
 }
 
-// Copies the output's device list; false when its audio system cannot start.
-bool list_devices() {
-  library.device_names.clear();
+bool name_taken(const std::vector<ListedDevice>& devices, const std::string& name) {
+  return std::any_of(devices.begin(), devices.end(),
+                     [&name](const ListedDevice& device) { return device.name == name; });
+}
+
+// Reads the output's device list into `devices`, in the output's order: each
+// device's identity, and a name to show that no other entry has. A name that
+// came before is followed by a number, "Speakers (2)", one that no device of
+// the list is called. False when the output's audio system cannot start.
+bool list_devices(std::vector<ListedDevice>& devices) {
+  devices.clear();
   const int count = library.output->device_count();
   if (count < 0) return false;
+  std::vector<std::string> names;
   for (int i = 0; i < count; ++i) {
     const char* name = library.output->device_name(i);
-    library.device_names.emplace_back(name != nullptr ? name : "");
+    names.emplace_back(name != nullptr ? name : "");
+  }
+  for (int i = 0; i < count; ++i) {
+    const std::string& name = names[static_cast<size_t>(i)];
+    const char* id = library.output->device_id != nullptr ? library.output->device_id(i) : nullptr;
+    ListedDevice device{name, {id != nullptr ? id : name, 0}};
+    for (const ListedDevice& before : devices) {
+      if (before.identity.id == device.identity.id) ++device.identity.rank;
+    }
+    for (int number = 2; name_taken(devices, device.name); ++number) {
+      device.name = name + " (" + std::to_string(number) + ")";
+      if (std::find(names.begin(), names.end(), device.name) != names.end()) device.name = name;
+    }
+    devices.push_back(std::move(device));
   }
   return true;
 }
@@ -78,19 +118,21 @@ constexpr int no_audio_system = -3;
 
 // The index of the chosen device in the output's list, sound_default_device
 // for the default one, missing_device, or no_audio_system when the output
-// cannot list its devices. The device is looked up by its name in a new
+// cannot list its devices. The device is looked up by its identity in a new
 // listing every time: the list may have changed since it was shown (a sound
-// server that restarted lists its sinks anew, and an index of the old list
-// means nothing). A device of an output that is no longer the one in use (a
-// sound server gone for good) gives way to the default device of the next.
+// server that restarted lists its sinks anew, a device was unplugged, and an
+// index of the old list means nothing). A device of an output that is no
+// longer the one in use (a sound server gone for good) gives way to the
+// default device of the next.
 int find_chosen_device() {
-  if (library.device == sound_default_device) return sound_default_device;
+  if (library.default_device) return sound_default_device;
   if (library.device_output != library.output) return sound_default_device;
-  if (!list_devices()) return no_audio_system;
-  const auto found =
-      std::find(library.device_names.begin(), library.device_names.end(), library.device_name);
-  if (found == library.device_names.end()) return missing_device;
-  return static_cast<int>(found - library.device_names.begin());
+  if (!list_devices(library.lookup)) return no_audio_system;
+  const auto found = std::find_if(
+      library.lookup.begin(), library.lookup.end(),
+      [](const ListedDevice& device) { return device.identity == library.device; });
+  if (found == library.lookup.end()) return missing_device;
+  return static_cast<int>(found - library.lookup.begin());
 }
 
 uint32_t largest_power_of_two_at_most(uint32_t value) {
@@ -111,34 +153,34 @@ bool sound_set_buffer_size(int milliseconds) {
 
 int sound_device_count() {
   choose_output();
-  if (library.output == nullptr || !list_devices()) {
-    library.device_names.clear();
+  if (library.output == nullptr || !list_devices(library.shown)) {
+    library.shown.clear();
     fail(SoundError::no_audio_driver);
     return 0;
   }
   succeed();
-  return static_cast<int>(library.device_names.size());
+  return static_cast<int>(library.shown.size());
 }
 
 const char* sound_device_name(int i) {
-  if (i < 0 || i >= static_cast<int>(library.device_names.size())) {
+  if (i < 0 || i >= static_cast<int>(library.shown.size())) {
     fail(SoundError::invalid_param);
     return nullptr;
   }
   succeed();
-  return library.device_names[static_cast<size_t>(i)].c_str();
+  return library.shown[static_cast<size_t>(i)].name.c_str();
 }
 
 bool sound_set_device(int device) {
   if (device != sound_default_device) {
-    if (library.device_names.empty()) sound_device_count();
-    if (device < 0 || device >= static_cast<int>(library.device_names.size())) {
+    if (library.shown.empty()) sound_device_count();
+    if (device < 0 || device >= static_cast<int>(library.shown.size())) {
       return fail(SoundError::invalid_param);
     }
   }
-  library.device = device;
-  library.device_name =
-      device == sound_default_device ? "" : library.device_names[static_cast<size_t>(device)];
+  library.default_device = device == sound_default_device;
+  library.device =
+      library.default_device ? DeviceIdentity{} : library.shown[static_cast<size_t>(device)].identity;
   library.device_output = library.output;
   return succeed();
 }
@@ -191,7 +233,8 @@ void sound_close() {
   library.streams.clear();
   for (auto& slot : library.mixer.channels) slot.store(nullptr);
   library.mixer.channel_count = 0;
-  library.device_names.clear();
+  library.shown.clear();
+  library.lookup.clear();
   if (library.output != nullptr) library.output->release();
   library.output = nullptr;
   library.rate = 0;

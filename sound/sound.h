@@ -63,11 +63,16 @@ SoundError sound_last_error();
 // the next sound_init. False, and nothing changes, outside the range.
 bool sound_set_buffer_size(int milliseconds);
 
-// The number of output devices the output offers, 0 or more. Starts the
-// output's audio system on first use, which then stays up until sound_close.
+// Reads the device list of the output anew and returns how many devices it
+// holds, 0 or more. Starts the output's audio system on first use, which then
+// stays up until sound_close. The list, which sound_device_name and
+// sound_set_device index, stays as read until the next sound_device_count or
+// sound_close: nothing else (a failed sound_init included) changes it.
 int sound_device_count();
 
 // The name of device i, 0 <= i < sound_device_count(); null for any other i.
+// No two devices of the list have the same name: where the output calls two
+// devices alike ("Speakers"), the later ones are numbered ("Speakers (2)").
 // The text belongs to the library and stays valid until the next
 // sound_device_count or sound_close.
 const char* sound_device_name(int i);
@@ -75,10 +80,12 @@ const char* sound_device_name(int i);
 // Chooses the device that sound_init opens: an index of the device list, or
 // sound_default_device (-1) for the system's default device. False, and the
 // choice is unchanged, for an index outside the list. The choice is the
-// device itself: every sound_init finds it again by its name in a new listing
-// (the list may have changed: a sound server restarted, sound_close forgot
-// it), and fails with device_open_failed when it is no longer there. When the
-// output it was listed by is no longer available (a sound server gone for
+// device itself, by what tells it apart from every other (for a sound server
+// the sink's own name, not its description): every sound_init finds it again
+// in a new listing (the list may have changed: a sound server restarted, a
+// device was unplugged, sound_close forgot it), and fails with
+// device_open_failed when it is no longer there, never opening another. When
+// the output it was listed by is no longer available (a sound server gone for
 // good), sound_init opens the default device of the next available output.
 bool sound_set_device(int device);
 

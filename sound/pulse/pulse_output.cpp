@@ -294,6 +294,12 @@ const char* device_name(int i) {
   return output.descriptions[static_cast<size_t>(i)].c_str();
 }
 
+// The sink's own name: unique on its server, where descriptions may repeat.
+const char* device_id(int i) {
+  if (i < 0 || i >= static_cast<int>(output.sinks.size())) return nullptr;
+  return output.sinks[static_cast<size_t>(i)].c_str();
+}
+
 SoundError open(int device, uint32_t rate, uint32_t period_frames, SoundMixFunction mix, void* user,
                 uint32_t* obtained_period_frames) {
   if (!connect()) return SoundError::no_audio_driver;
@@ -401,4 +407,4 @@ void release() {
 bool pulse_server_unresponsive() { return output.unresponsive; }
 
 const SoundOutput pulse_output = {"pulse",      available, device_count, device_name, open,
-                                  frames_heard, lost,      close,        release};
+                                  frames_heard, lost,      close,        release,     device_id};

@@ -100,6 +100,9 @@ TEST_F(MusicLayer, AFailedInitSaysWhyWithoutNamingALibrary) {
       {"no-such-driver", "", -1, "no sound output could be started on this machine"},
       // The disk output opens its file when the device opens.
       {"disk", "/nonexistent-folder/out.raw", 0, "the device is missing or in use"},
+      // An index the list does not hold opens nothing, not the device of the
+      // last good choice.
+      {"dummy", "", 1, "the device is not in the list"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.driver);

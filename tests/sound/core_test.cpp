@@ -21,6 +21,7 @@ struct FakeOutput {
   bool available = true;
   bool starts = true;  // false: its audio system cannot start (device_count -1)
   std::vector<std::string> devices{"first", "second"};
+  std::vector<std::string> ids;  // each device's own identity; none when empty
 
   bool open = false;
   int opened_device = -99;
@@ -44,6 +45,11 @@ struct Fake {
   static const char* device_name(int i) {
     return i >= 0 && i < static_cast<int>(fakes[n].devices.size())
                ? fakes[n].devices[static_cast<size_t>(i)].c_str()
+               : nullptr;
+  }
+  static const char* device_id(int i) {
+    return i >= 0 && i < static_cast<int>(fakes[n].ids.size())
+               ? fakes[n].ids[static_cast<size_t>(i)].c_str()
                : nullptr;
   }
   static SoundError open(int device, uint32_t rate, uint32_t period, SoundMixFunction mix,
@@ -70,9 +76,9 @@ struct Fake {
 
 const SoundOutput fake_outputs[2] = {
     {"fake0", Fake<0>::available, Fake<0>::device_count, Fake<0>::device_name, Fake<0>::open,
-     Fake<0>::frames_heard, Fake<0>::lost, Fake<0>::close, Fake<0>::release},
+     Fake<0>::frames_heard, Fake<0>::lost, Fake<0>::close, Fake<0>::release, Fake<0>::device_id},
     {"fake1", Fake<1>::available, Fake<1>::device_count, Fake<1>::device_name, Fake<1>::open,
-     Fake<1>::frames_heard, Fake<1>::lost, Fake<1>::close, Fake<1>::release},
+     Fake<1>::frames_heard, Fake<1>::lost, Fake<1>::close, Fake<1>::release, Fake<1>::device_id},
 };
 
 // Pulls `frames` from the open fake's mix as its device would; returns them.
@@ -219,6 +225,81 @@ TEST_F(SoundCore, EveryInitLooksTheChosenDeviceUpAgain) {
     EXPECT_EQ(sound_init(mix_rate, 64), c.opens);
     EXPECT_EQ(fakes[0].opened_device, c.device);
     if (c.opens) sound_close();
+  }
+}
+
+// A device unplugged while the list was shown: choosing it fails, and the
+// list the viewer chooses from next is the one shown, whatever the failed
+// init read. Every other device chosen then is the one that opens.
+TEST_F(SoundCore, AFailedInitLeavesTheShownListAsItWas) {
+  const std::vector<std::string> shown{"Alpha", "Bravo", "Charlie"};
+  for (size_t gone = 0; gone < shown.size(); ++gone) {
+    for (size_t chosen = 0; chosen < shown.size(); ++chosen) {
+      if (chosen == gone) continue;
+      SCOPED_TRACE(shown[gone] + " gone, " + shown[chosen] + " chosen");
+      sound_close();
+      fakes[0] = FakeOutput{};
+      fakes[0].devices = shown;
+      ASSERT_EQ(sound_device_count(), 3);
+      fakes[0].devices.erase(fakes[0].devices.begin() + static_cast<long>(gone));
+      ASSERT_TRUE(sound_set_device(static_cast<int>(gone)));
+      EXPECT_FALSE(sound_init(mix_rate, 64));
+      EXPECT_EQ(sound_last_error(), SoundError::device_open_failed);
+      for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_STREQ(sound_device_name(static_cast<int>(i)), shown[i].c_str());
+      }
+      ASSERT_TRUE(sound_set_device(static_cast<int>(chosen)));
+      ASSERT_TRUE(sound_init(mix_rate, 64));
+      ASSERT_GE(fakes[0].opened_device, 0);
+      EXPECT_EQ(fakes[0].devices[static_cast<size_t>(fakes[0].opened_device)], shown[chosen]);
+    }
+  }
+}
+
+// Devices the output calls alike are shown apart, and the one chosen is the
+// one that opens: by the output's own identity where it has one (also when
+// the list comes back in another order), else by their order in the list.
+TEST_F(SoundCore, DevicesCalledAlikeAreToldApart) {
+  struct Case {
+    std::vector<std::string> devices, ids;
+    std::vector<std::string> shown;  // the names the list shows
+    std::vector<std::string> later_devices, later_ids;  // the listing at init
+  };
+  const Case cases[] = {
+      {{"Twin", "Twin"}, {"sink_a", "sink_b"}, {"Twin", "Twin (2)"},
+       {"Twin", "Twin"}, {"sink_b", "sink_a"}},
+      {{"Twin", "Twin"}, {}, {"Twin", "Twin (2)"}, {"Twin", "Twin"}, {}},
+      {{"Twin", "Other", "Twin", "Twin"}, {"a", "o", "b", "c"},
+       {"Twin", "Other", "Twin (2)", "Twin (3)"},
+       {"Twin", "Twin", "Twin", "Other"}, {"c", "b", "a", "o"}},
+      // A device already called like a number given to another keeps its name.
+      {{"Twin", "Twin", "Twin (2)"}, {"a", "b", "c"}, {"Twin", "Twin (3)", "Twin (2)"},
+       {"Twin (2)", "Twin", "Twin"}, {"c", "b", "a"}},
+  };
+  for (const Case& c : cases) {
+    for (size_t chosen = 0; chosen < c.devices.size(); ++chosen) {
+      SCOPED_TRACE(::testing::Message() << c.devices.size() << " devices, " << c.ids.size()
+                                        << " ids, choice " << chosen);
+      sound_close();
+      fakes[0] = FakeOutput{};
+      fakes[0].devices = c.devices;
+      fakes[0].ids = c.ids;
+      ASSERT_EQ(sound_device_count(), static_cast<int>(c.devices.size()));
+      for (size_t i = 0; i < c.shown.size(); ++i) {
+        EXPECT_STREQ(sound_device_name(static_cast<int>(i)), c.shown[i].c_str());
+      }
+      ASSERT_TRUE(sound_set_device(static_cast<int>(chosen)));
+      fakes[0].devices = c.later_devices;
+      fakes[0].ids = c.later_ids;
+      ASSERT_TRUE(sound_init(mix_rate, 64));
+      const int opened = fakes[0].opened_device;
+      ASSERT_GE(opened, 0);
+      if (c.ids.empty()) {
+        EXPECT_EQ(opened, static_cast<int>(chosen));
+      } else {
+        EXPECT_EQ(c.later_ids[static_cast<size_t>(opened)], c.ids[chosen]);
+      }
+    }
   }
 }
 
