@@ -6,9 +6,10 @@
 // Output and decoding are backends (sound/output.h, sound/decoder.h), chosen
 // per platform (sound/backends.h). On Linux the output is a sound server
 // through libpulse when one answers (PulseAudio, or PipeWire's PulseAudio
-// service), whose sinks are this library's devices; otherwise, or when
-// SDL_AUDIODRIVER names one of SDL's audio drivers, SDL2 audio, whose devices
-// are the ones SDL lists, in SDL's order. On Windows it is waveOut. Streams
+// service), whose sinks are this library's devices; where there is no server
+// (one that is there but does not answer is waited for by no other output
+// either), or when SDL_AUDIODRIVER names one of SDL's audio drivers, SDL2
+// audio, whose devices are the ones SDL lists, in SDL's order. On Windows it is waveOut. Streams
 // are MPEG audio (MP3) decoded (on Linux by libmpg123, on Windows by the
 // system's codec) straight from the caller's bytes, which are never copied and
 // must stay valid until the stream is closed.

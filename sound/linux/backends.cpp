@@ -11,12 +11,14 @@
 
 namespace {
 
-// SDL comes after our own output to the sound server: when that found the
-// server frozen, SDL must not dial it too (its pulseaudio driver would wait
-// with no limit, and the dialog with it).
+// SDL comes after our own output to the sound server, and only when there is
+// no server at all: when ours found it frozen, every way SDL has to the
+// machine's sound leads to that server and waits on it with no time limit
+// (SDL's pulseaudio driver; ALSA's default device, which the desktop's ALSA
+// configuration hands to the server's plug-in; the sound card, which the
+// server holds). The server is then asked again at the next listing or open.
 bool sdl_after_server_available() {
-  sdl_output_avoid_driver(pulse_server_unresponsive() ? "pulseaudio" : nullptr);
-  return sdl_output.available();
+  return !pulse_server_unresponsive() && sdl_output.available();
 }
 
 SoundOutput sdl_after_server() {
@@ -34,7 +36,6 @@ SoundBackends sound_backends() {
   // SDL_AUDIODRIVER names one of SDL's drivers: whoever set it wants SDL.
   const char* sdl_driver = std::getenv("SDL_AUDIODRIVER");
   if (sdl_driver != nullptr && sdl_driver[0] != '\0') {
-    sdl_output_avoid_driver(nullptr);  // the variable's choice stands
     return SoundBackends{sdl_only, 1, &mpg123_memory_decoder};
   }
   return SoundBackends{server_first, 2, &mpg123_memory_decoder};

@@ -28,34 +28,15 @@ struct SdlOutput {
   std::atomic<int64_t> pull_start_ns{0};
   uint64_t frames_handed = 0;  // SDL's thread only
   uint64_t last_heard = 0;     // main thread only
-  const char* avoided = nullptr;  // an SDL audio driver not to try
 };
 
 SdlOutput output;
-
-// SDL's drivers in its order, less the avoided one and the silent ones, as
-// the list that SDL_AUDIODRIVER may hold; or SDL's own choice.
-void choose_drivers() {
-  if (output.avoided == nullptr) {
-    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    return;
-  }
-  std::string drivers;
-  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
-    const std::string name = SDL_GetAudioDriver(i);
-    if (name == output.avoided || name == "disk" || name == "dummy") continue;
-    drivers += (drivers.empty() ? "" : ",") + name;
-  }
-  // No driver left: a name that is none, so that SDL's audio does not start.
-  SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.empty() ? "none" : drivers.c_str());
-}
 
 bool start_audio() {
   if (output.audio_up) return true;
   // SDL must not take over SIGINT and SIGTERM: the program is not an SDL program.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Morvane");
-  choose_drivers();
   // A machine without a sound card: our own message says so, not ALSA's lines.
   quiet_alsa_errors();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -181,8 +162,6 @@ void release() {
 }
 
 }  // namespace
-
-void sdl_output_avoid_driver(const char* driver) { output.avoided = driver; }
 
 const SoundOutput sdl_output = {"sdl",        available, device_count, device_name, open,
                                 frames_heard, lost,      close,        release};

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """The sound server's moods, on a private PulseAudio with a null sink:
 
-- frozen (SIGSTOP) when the program starts: the device list and the dialog
-  come within a few seconds, not after SDL's unbounded wait for the server;
+- frozen (SIGSTOP) when the program starts, with ALSA's default device
+  handed to the server's plug-in as on a desktop: the device list and the
+  dialog come within a few seconds, not after SDL's unbounded wait for the
+  server (through its own driver or through ALSA); MORVANE and Cancel answer
+  within 3 s;
 - restarted while the dialog is open: MORVANE finds the sink again and the
   show starts, with no "snd err";
 - frozen while the dialog is open: every MORVANE answers "snd err" within a
@@ -10,34 +13,59 @@
 - killed, its sink removed, or frozen during the show: the picture goes on,
   and one line on stderr says why the sound stopped.
 
-Prints "list_s frozen VALUE", "dialog_s frozen VALUE" and "snd_err_s frozen
-VALUE" (seconds). Exit code
+Prints "list_s frozen VALUE", "dialog_s frozen VALUE", "morvane_s frozen
+VALUE", "morvane_default_s frozen VALUE", "cancel_s frozen VALUE" and
+"snd_err_s frozen VALUE" (seconds). Exit code
 77 (skip) when PulseAudio or the X tools are missing.
 """
-import argparse
+import functools
 import os
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # no caches in the source tree
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, "..", "..", "app"))
+import dialog_on_private_server as private  # noqa: E402
 import end_to_end as e2e  # noqa: E402
 import picture_sound_sync as sync  # noqa: E402  (the private server)
 
-SKIP = 77
 SHOW = "MORVANE::ZELTAK"
 # The program's whole start with a frozen server: our probe's 2 s, and the
 # program and its dialog on a busy machine.
 DIALOG_LIMIT_S = 4.5
-# A MORVANE with a frozen server: at most two of our 2 s probes (the open
-# connection's listing, then a fresh connection), and the message box.
-SND_ERR_LIMIT_S = 6.5
+# The dialog's answer to MORVANE or Cancel with the server frozen: one of our
+# 2 s probes at most (the open connection's listing, or a fresh connection;
+# nothing else dials the server after that), and the message box.
+ANSWER_LIMIT_S = 3.0
+
+
+def alsa_default_to_the_server(scratch):
+    """ALSA's configuration of a desktop with the server's ALSA plug-in
+    (libasound2-plugins): the default device is the server. As the
+    environment of a client."""
+    path = os.path.join(scratch, "asound.conf")
+    with open(path, "w") as f:
+        f.write("</usr/share/alsa/alsa.conf>\n"
+                "pcm.!default { type pulse }\n"
+                "ctl.!default { type pulse }\n")
+    return {"ALSA_CONFIG_PATH": path}
+
+
+def answered(session, process, what, began):
+    """Seconds from `began` until the dialog answered: a message box, the
+    show, or the program's end."""
+    while not (session.find_windows("snd err") or session.find_windows(SHOW)
+               or process.poll() is not None):
+        if time.monotonic() - began > 60:
+            raise e2e.Failure(f"{what}: no answer within 60 s")
+        time.sleep(0.05)
+    took = time.monotonic() - began
+    e2e.check(took <= ANSWER_LIMIT_S, f"{what} answers within {ANSWER_LIMIT_S:g} s ({took:.2f} s)")
+    return took
 
 
 def own_lines(dialog):
@@ -47,26 +75,47 @@ def own_lines(dialog):
 def frozen_at_start(args, session, scratch):
     print("a frozen sound server when the program starts", flush=True)
     server = sync.PulseAudioServer(scratch)
+    client_env = dict(server.client_env, **alsa_default_to_the_server(scratch))
     try:
         server.process.send_signal(signal.SIGSTOP)
         began = time.monotonic()
-        result = subprocess.run([args.list_devices], env=dict(session.env, **server.client_env),
+        result = subprocess.run([args.list_devices], env=dict(session.env, **client_env),
                                 capture_output=True, text=True, timeout=60)
         listed = time.monotonic() - began
         print(f"list_s frozen {listed:.2f}", flush=True)
-        e2e.check(result.returncode == 0, f"the device list is made ({result.stderr.strip()!r})")
         e2e.check(listed <= DIALOG_LIMIT_S - 1, f"the devices are listed within {DIALOG_LIMIT_S - 1:g} s "
                                                 f"({listed:.2f} s)")
-        began = time.monotonic()
-        process, log = session.start(**server.client_env)
-        try:
-            session.wait_window(session.plan["caption"], timeout=60)
-            shown = time.monotonic() - began
-            print(f"dialog_s frozen {shown:.2f}", flush=True)
-            e2e.check(shown <= DIALOG_LIMIT_S, f"the dialog opens within {DIALOG_LIMIT_S:g} s ({shown:.2f} s)")
-        finally:
-            e2e.stop(process)
-            log.close()
+        # Every device another output could offer would lead to the frozen server.
+        e2e.check(result.stdout == "", f"no device is listed ({result.stdout!r})")
+        # The list as shown; a typed name that is no device, which asks for the
+        # default device (ALSA's, the frozen server's plug-in, where SDL would
+        # wait 30 s); Cancel.
+        for typed, press, what, key in ((None, e2e.OK, "MORVANE", "morvane"),
+                                        ("no such device", e2e.OK, "MORVANE for the default device",
+                                         "morvane_default"),
+                                        (None, e2e.CANCEL, "Cancel", "cancel")):
+            began = time.monotonic()
+            process, log = session.start(**client_env)
+            try:
+                window = session.wait_window(session.plan["caption"], timeout=60)
+                shown = time.monotonic() - began
+                print(f"dialog_s frozen {shown:.2f}", flush=True)
+                e2e.check(shown <= DIALOG_LIMIT_S, f"the dialog opens within {DIALOG_LIMIT_S:g} s ({shown:.2f} s)")
+                rects = {index: c["rect"] for index, c in enumerate(session.plan["controls"])}
+                dialog = e2e.Dialog(process, log, window, session.geometry(window), session.plan["units"],
+                                    rects)
+                session.wait_drawn(dialog)
+                if typed is not None:
+                    private.choose(session, dialog, typed)
+                pressed = time.monotonic()
+                session.click(window, *dialog.centre_of(press))
+                took = answered(session, process, what, pressed)
+                print(f"{key}_s frozen {took:.2f}", flush=True)
+                if press == e2e.CANCEL:
+                    e2e.check(process.poll() == 0, f"Cancel ends the program (exit code {process.poll()})")
+            finally:
+                e2e.stop(process)
+                log.close()
     finally:
         server.process.send_signal(signal.SIGCONT)
         server.stop()
@@ -104,8 +153,8 @@ def frozen_under_the_open_dialog(args, session, scratch):
                 box = session.wait_window("snd err", timeout=30)
                 answered = time.monotonic() - began
                 print(f"snd_err_s frozen {answered:.2f}", flush=True)
-                e2e.check(answered <= SND_ERR_LIMIT_S,
-                          f'attempt {attempt}: "snd err" within {SND_ERR_LIMIT_S:g} s ({answered:.2f} s)')
+                e2e.check(answered <= ANSWER_LIMIT_S,
+                          f'attempt {attempt}: "snd err" within {ANSWER_LIMIT_S:g} s ({answered:.2f} s)')
                 session.key(box, "Return", 20, 20)
                 session.wait_gone("snd err")
             server.process.send_signal(signal.SIGCONT)
@@ -156,39 +205,13 @@ def lost_mid_show(args, session, scratch, how, reason):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--dialog-plan", required=True)
-    parser.add_argument("--list-devices", required=True, help="list_devices, the library's device list")
-    parser.add_argument("--shots", default=None)
-    args = parser.parse_args()
-    # SDL's variable would choose SDL's output instead of the server's.
-    os.environ.pop("SDL_AUDIODRIVER", None)
-    for tool in ("pulseaudio", "pactl", "Xvfb", "xdotool", "import", "convert"):
-        if shutil.which(tool) is None:
-            print(f"skipped: {tool} is not installed", flush=True)
-            return SKIP
-    scratch = tempfile.mkdtemp(prefix="morvane-moods-")
-    args.shots = args.shots or scratch
-    os.makedirs(args.shots, exist_ok=True)
-    x_server = e2e.XServer()
-    try:
-        session = e2e.Session(args, x_server, scratch)
-        frozen_at_start(args, session, scratch)
-        restarted_while_the_dialog_is_open(args, session, scratch)
-        frozen_under_the_open_dialog(args, session, scratch)
-        for how, reason in (("server killed", "the sound server went away"),
-                            ("sink removed", "the sound device was removed"),
-                            ("server frozen", "nothing of the music was heard for a second")):
-            lost_mid_show(args, session, scratch, how, reason)
-        print("all scenarios passed", flush=True)
-        return 0
-    except (e2e.Failure, sync.Unavailable) as failure:
-        print("FAILED:", failure, flush=True)
-        return 1
-    finally:
-        x_server.stop()
-        shutil.rmtree(scratch, ignore_errors=True)
+    lost = [functools.partial(lost_mid_show, how=how, reason=reason)
+            for how, reason in (("server killed", "the sound server went away"),
+                                ("sink removed", "the sound device was removed"),
+                                ("server frozen", "nothing of the music was heard for a second"))]
+    return private.run(__doc__.split("\n\n")[0], "moods",
+                       [frozen_at_start, restarted_while_the_dialog_is_open,
+                        frozen_under_the_open_dialog, *lost])
 
 
 if __name__ == "__main__":
