@@ -205,7 +205,10 @@ struct DisplayDesc {
 // and keys wired to the window; start; the main loop, which does not return.
 //
 // Full screen: game mode at "WxH:32@60" where the display allows it, else a
-// full-screen window of that size; the cursor is hidden. Window: W x H, the
+// full-screen window of that size; the cursor is hidden. Where the display
+// mode cannot really change (an X server inside a Wayland compositor), never a
+// mode change: a window at the desktop's size in the window manager's
+// full-screen state, the chosen size letterboxed into it. Window: W x H, the
 // position left to the window system. Frames are tied to the display's
 // refresh (swap interval 1) where the GL offers it.
 //
@@ -219,6 +222,10 @@ struct DisplayDesc {
 // display opens, so one that comes before the main loop runs also leaves by
 // the quit path. The order, the grace period and the letterbox rule are the
 // same on every platform (show/ways_out.h, show/letterbox.h).
+//
+// The display closing under the show (its server gone) ends the process
+// after the music stopped, with "morvane: the display closed under the show"
+// on stderr and exit code 1.
 //
 // Returns only when `start` failed, with the display restored.
 void platform_run_display(const DisplayDesc& desc);

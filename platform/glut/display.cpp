@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/glut/full_screen_state.h"
 #include "platform/glut/shader_warm_up.h"
+#include "platform/glut/xwayland.h"
 #include "platform/platform.h"
 #include "show/letterbox.h"
 #include "show/ways_out.h"
@@ -62,9 +64,26 @@ void hide_cursor() {
   cursor_hidden = true;
 }
 
+// Under Xwayland a window at the desktop's size in the window manager's
+// full-screen state: the compositor only emulates a mode change (some take it
+// badly) and shows a game-mode window as a loose window of the mode's size.
+// The letterbox draws the chosen size into it.
+void open_desktop_window(const DisplayDesc& desc) {
+  glutInitWindowPosition(0, 0);
+  glutInitWindowSize(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT));
+  glutCreateWindow(desc.title);
+  // The toolkit's connection, and its window as the context's drawable.
+  request_full_screen_state(glXGetCurrentDisplay(), glXGetCurrentDrawable());
+}
+
 // Game mode where the display allows it; otherwise a window covering the
 // desktop, so there is always a context to draw into.
 void open_full_screen(const DisplayDesc& desc) {
+  if (default_x_server_is_xwayland()) {
+    open_desktop_window(desc);
+    hide_cursor();
+    return;
+  }
   const std::string mode =
       std::to_string(desc.width) + "x" + std::to_string(desc.height) + ":32@60";
   glutGameModeString(mode.c_str());
@@ -125,6 +144,19 @@ void on_close() {
   if (!leaving_show() && !leaving_failed_start) quit(0);
 }
 
+// The X server went away under the show (it ended, or the compositor it ran
+// in did): say so and end with a failure code, the music stopped first as on
+// every way out. Nothing is asked of the display any more, and a second loss
+// met on the way out (an exit handler still talking to it) ends at once.
+int on_display_lost(Display*) {
+  static bool lost = false;
+  if (!lost) std::fputs("morvane: the display closed under the show (X I/O error)\n", stderr);
+  if (lost || leaving_show()) std::_Exit(EXIT_FAILURE);
+  lost = true;
+  static const QuitSteps display_gone{stop_sound, [] {}, [] {}};
+  leave_show(display_gone, EXIT_FAILURE);
+}
+
 void note_termination_request(int signal_number) { pending_signal = signal_number; }
 
 // From here on a termination request leaves through the quit path, so the
@@ -155,6 +187,7 @@ void platform_run_display(const DisplayDesc& desc) {
   glutInitErrorFunc(toolkit_error);
   glutInitWarningFunc(toolkit_warning);
   glutInit(&argc, argv);
+  XSetIOErrorHandler(on_display_lost);
   glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
 
   if (desc.fullscreen) {

@@ -78,12 +78,12 @@ def read_plan(tool, env):
 # --- the X server and its tools -------------------------------------------------
 
 class XServer:
-    def __init__(self):
+    def __init__(self, size=(1280, 1024)):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             # -noreset: what a scenario sets on the root window (the desktop's
             # resources) stays while no client is connected.
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % size,
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -781,15 +781,20 @@ def on_own_server(args, name, body):
     return 0
 
 
-def run_scenarios(scenarios, name):
-    """Parses the common arguments, starts an X server and runs the scenarios in turn."""
+def scenario_arguments():
+    """The arguments every script driving the program takes."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--dialog-plan", required=True)
     parser.add_argument("--close-request", required=True)
     parser.add_argument("--shots", required=True)
     parser.add_argument("--sound-close-probe", help="preload that notes each close of the sound device")
-    args = parser.parse_args()
+    return parser
+
+
+def run_scenarios(scenarios, name):
+    """Parses the common arguments, starts an X server and runs the scenarios in turn."""
+    args = scenario_arguments().parse_args()
     for tool in ("Xvfb", "xdotool", "xprop", "xwininfo", "import", "convert"):
         if shutil.which(tool) is None:
             print(f"skipped: {tool} is not installed")
