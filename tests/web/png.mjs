@@ -49,3 +49,58 @@ export function writePng(file, rgba, width, height) {
   fs.writeFileSync(partial, png);
   fs.renameSync(partial, file);
 }
+
+// Reads a PNG as the browser's screenshots write it (8 bits per channel, RGB
+// or RGBA, not interlaced): {width, height, rgba}, top row first.
+export function readPng(bytes) {
+  const data = Buffer.from(bytes);
+  let at = 8;
+  let header = null;
+  const compressed = [];
+  while (at < data.length) {
+    const length = data.readUInt32BE(at);
+    const type = data.toString("latin1", at + 4, at + 8);
+    const body = data.subarray(at + 8, at + 8 + length);
+    if (type === "IHDR") {
+      header = {width: body.readUInt32BE(0), height: body.readUInt32BE(4), depth: body[8], colour: body[9],
+                interlace: body[12]};
+    }
+    if (type === "IDAT") compressed.push(body);
+    at += 12 + length;
+  }
+  if (!header || header.depth !== 8 || ![2, 6].includes(header.colour) || header.interlace !== 0) {
+    throw new Error("readPng: only 8-bit RGB or RGBA PNGs without interlacing");
+  }
+  const {width, height} = header;
+  const channels = header.colour === 6 ? 4 : 3;
+  const stride = width * channels;
+  const raw = zlib.inflateSync(Buffer.concat(compressed));
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const left = x >= channels ? rows[y * stride + x - channels] : 0;
+      const up = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const corner = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - corner;
+        const [pa, pb, pc] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - corner)];
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      }
+      rows[y * stride + x] = (line[x] + predicted) & 0xff;
+    }
+  }
+  const rgba = new Uint8Array(width * height * 4);
+  for (let i = 0; i < width * height; i++) {
+    rgba[4 * i] = rows[channels * i];
+    rgba[4 * i + 1] = rows[channels * i + 1];
+    rgba[4 * i + 2] = rows[channels * i + 2];
+    rgba[4 * i + 3] = channels === 4 ? rows[channels * i + 3] : 255;
+  }
+  return {width, height, rgba};
+}

@@ -21,6 +21,10 @@
 //   without Web Audio gives "snd err" and keeps the dialog;
 // - the page from a static web server, and on a phone-sized touch screen,
 //   where a tap brings the show's close button;
+// - the dialog for a finger on phones and tablets: every target at least
+//   44 x 44 px (dialog_touch.mjs); and by keyboard alone, from the page's load
+//   to the show and back: Tab's order, a visible focus ring on every control,
+//   Enter and Esc (dialog_keyboard.mjs);
 // - the sound devices the browser lists (two fake outputs): in the dialog
 //   after the default output, chosen with setSinkId before the music starts,
 //   "snd err" for one the browser refuses (sound_devices.mjs);
@@ -38,7 +42,9 @@ import {launch, loadPuppeteer, openPage, waitForState} from "./browser.mjs";
 import {check, differing, Failure, FRAME_TOLERANCE} from "./checks.mjs";
 import {clockFollows} from "./clock_follows.mjs";
 import {choose} from "./dialog_actions.mjs";
+import {dialogKeyboard} from "./dialog_keyboard.mjs";
 import {readDialogTemplate} from "./dialog_template.mjs";
+import {dialogTouch} from "./dialog_touch.mjs";
 import {displayRates} from "./display_rates.mjs";
 import {soundDevices} from "./sound_devices.mjs";
 import {serve} from "./static_server.mjs";
@@ -562,6 +568,8 @@ async function main() {
     ["devices", "the sound devices the browser lists", () => soundDevices(puppeteer, webBuild, scratch)],
     ["rates", "the show at 60, 120 and 144 frames a second", () => displayRates(puppeteer, webBuild, scratch)],
     ["served", "from a web server, on a phone", () => servedAndPhone(puppeteer, scratch)],
+    ["touch", "the dialog for a finger, on phones and tablets", () => dialogTouch(puppeteer, webBuild, scratch)],
+    ["keyboard", "the dialog by keyboard alone", () => dialogKeyboard(puppeteer, webBuild, scratch)],
   ];
   // MORVANE_WEB_ONLY=show,problems runs only those, in a quick local loop.
   if (process.env.MORVANE_WEB_ONLY) {

@@ -3,6 +3,16 @@
 // control an HTML control at the pixel rectangle the program's layout gives.
 // The page's events wait in a queue that the program's message loop takes one
 // at a time (nextEvent): a button's id, or 0 for the close box.
+//
+// With a mouse the dialog has the template's layout; for a finger (the touch
+// layout of page.css) the same controls are set in rows at least 44 px tall.
+// The keyboard moves through the choices, then the buttons and the close box
+// (window_keys.js): the device list, the sizes, the check box, the default
+// button, the other buttons, the close box.
+const FOCUS_ORDER = ["combo_box", "radio_button", "check_box", "default_push_button", "push_button"];
+// The id a dialog's cancel button has: Esc presses it.
+const CANCEL_ID = 2;
+
 class PageDialog {
   constructor(desk) {
     this.desk = desk;
@@ -11,7 +21,20 @@ class PageDialog {
     this.waiting = null;
     this.controls = new Map();  // control id -> its element (the input for a radio button or check box)
     this.devices = null;        // the <select> of the sound devices
+    this.stops = [];            // {rank, element}: the keyboard's stops, in template order
+    this.defaultButton = null;
+    this.cancelButton = null;
+    this.closeBox = null;
     this.onResize = () => this.fit();
+    this.onKey = (event) => {
+      // The dialog's keys, unless a window in front of it (a message box) has the focus.
+      const target = event.target;
+      const ours = this.frame && (this.frame.contains(target) || target === document.body ||
+                                  target === document.documentElement);
+      if (!ours) return;
+      windowKeyDown(event, {stops: this.focusStops(), defaultButton: this.defaultButton,
+                            cancelButton: this.cancelButton || this.closeBox});
+    };
   }
 
   // The template's face, then faces with its metrics, as the page's font stack.
@@ -57,6 +80,9 @@ class PageDialog {
     this.events = [];
     this.controls.clear();
     this.devices = null;
+    this.stops = [];
+    this.defaultButton = null;
+    this.cancelButton = null;
     const frame = document.createElement("div");
     frame.className = "window setup-dialog";
     frame.setAttribute("role", "dialog");
@@ -64,18 +90,14 @@ class PageDialog {
     frame.tabIndex = -1;
     const {title, close} = makeTitleBar(caption);
     close.addEventListener("click", () => this.post(0));
+    this.closeBox = close;
     const client = document.createElement("div");
     client.className = "client";
-    client.style.width = `${width}px`;
-    client.style.height = `${height}px`;
-    client.style.font = `${pixelSize}px ${PageDialog.fontFamily(typeface)}`;
+    client.style.setProperty("--w", `${width}px`);
+    client.style.setProperty("--h", `${height}px`);
+    client.style.setProperty("--font-size", `${pixelSize}px`);
+    client.style.fontFamily = PageDialog.fontFamily(typeface);
     frame.append(title, client);
-    // Tab, Enter and Esc mean nothing to the dialog itself; each control keeps its own keys.
-    frame.addEventListener("keydown", (event) => {
-      const dialogKey = event.key === "Tab" || event.key === "Escape" ||
-        (event.key === "Enter" && !(event.target instanceof HTMLButtonElement));
-      if (dialogKey) event.preventDefault();
-    });
     this.frame = frame;
     this.client = client;
   }
@@ -129,12 +151,26 @@ class PageDialog {
     element.classList.add("control", c.kind.replace(/_/g, "-"));
     element.dataset.controlId = String(c.id);
     element.dataset.index = String(c.index);
-    element.style.left = `${c.x}px`;
-    element.style.top = `${c.y}px`;
-    element.style.width = `${c.w}px`;
-    element.style.height = `${c.h}px`;
+    element.style.setProperty("--x", `${c.x}px`);
+    element.style.setProperty("--y", `${c.y}px`);
+    element.style.setProperty("--w", `${c.w}px`);
+    element.style.setProperty("--h", `${c.h}px`);
     this.client.appendChild(element);
     if (c.id > 0) this.controls.set(c.id, input || element);
+    const rank = FOCUS_ORDER.indexOf(c.kind);
+    if (rank >= 0) this.stops.push({rank, element: input || element});
+    if (c.kind === "default_push_button") this.defaultButton = element;
+    if (c.id === CANCEL_ID && element instanceof HTMLButtonElement) this.cancelButton = element;
+  }
+
+  // The keyboard's stops in their order (FOCUS_ORDER, then template order),
+  // the close box last; of the radio buttons only the checked one (the first
+  // when none is), as the arrow keys move within them.
+  focusStops() {
+    const ordered = [...this.stops].sort((a, b) => a.rank - b.rank).map((stop) => stop.element);
+    const radios = ordered.filter((e) => e.type === "radio");
+    const checked = radios.find((e) => e.checked) || radios[0];
+    return [...ordered.filter((e) => e.type !== "radio" || e === checked), this.closeBox];
   }
 
   setIcon(index, rgba, width, height) {
@@ -144,25 +180,27 @@ class PageDialog {
     canvas.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), width, height), 0, 0);
   }
 
-  // Shows the dialog centred in the page, scaled to fit a small screen and
-  // enlarged for fingers on a touch screen.
+  // Shows the dialog centred in the page; its keys are the page's while it is up.
   show() {
     this.desk.replaceChildren(this.frame);
     this.desk.hidden = false;
     window.addEventListener("resize", this.onResize);
+    document.addEventListener("keydown", this.onKey);
     this.fit();
     this.focus();
   }
 
+  // The desktop layout scaled down to fit a window smaller than the dialog.
+  // The touch layout fits a screen's width by itself, and scrolls where the
+  // screen is too short for it: its targets are never made smaller.
   fit() {
     if (!this.frame) return;
     this.frame.style.transform = "";
+    if (document.documentElement.classList.contains("touch")) return;
     const margin = 16;
     const room = Math.min((window.innerWidth - margin) / this.frame.offsetWidth,
                           (window.innerHeight - margin) / this.frame.offsetHeight);
-    const touch = window.matchMedia && window.matchMedia("(pointer: coarse)").matches;
-    const scale = touch ? Math.min(room, 2.5) : Math.min(room, 1);
-    if (scale > 0 && scale !== 1) this.frame.style.transform = `scale(${scale})`;
+    if (room > 0 && room < 1) this.frame.style.transform = `scale(${room})`;
   }
 
   focus() {
@@ -212,6 +250,7 @@ class PageDialog {
   // Hides the dialog for good.
   end() {
     window.removeEventListener("resize", this.onResize);
+    document.removeEventListener("keydown", this.onKey);
     if (this.frame) this.frame.remove();
     this.frame = null;
     this.waiting = null;

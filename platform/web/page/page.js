@@ -14,6 +14,7 @@ class MorvanePage {
     this.desk = document.getElementById("desk");
     this.stage = document.getElementById("stage");
     this.dialog = new PageDialog(this.desk);
+    followPointerKind(document.documentElement, () => this.dialog.fit());
     this.display = new PageDisplay(this.stage, this.desk);
     this.music = new PageMusic(this);
     this.display.onOpen = () => this.setState("show");
@@ -143,6 +144,8 @@ class MorvanePage {
       }
       this.desk.replaceChildren(box);
       this.desk.hidden = false;
+      const button = box.querySelector("button");
+      if (button) button.focus({preventScroll: true});
     });
   }
 
