@@ -3,6 +3,7 @@
 #include <mpg123.h>
 #include <sys/types.h>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 

@@ -2,6 +2,7 @@
 // offset or runaway level, a filter that passes and stops what it should, reproducible noise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "instruments.h"
