@@ -4,9 +4,13 @@
 
 namespace {
 
-// A tick gap longer than this is the program itself held up (stopped,
-// swapped out): it says nothing about the music standing still.
-constexpr uint32_t tick_gap_ms = 250;
+// A tick longer than this shows a frame that is a jump whatever it shows.
+constexpr uint32_t long_tick_ms = 250;
+// A long tick is a break (the program itself stopped or swapped out, a page
+// behind another tab) only when it is also this many times the ticks before
+// it: a slow machine's ticks are all long, and its music standing still must
+// still be noticed.
+constexpr uint32_t break_factor = 4;
 
 int64_t ms_to_us(uint32_t ms) { return static_cast<int64_t>(ms) * 1000; }
 
@@ -28,12 +32,19 @@ void show_clock_start(ShowClock& clock, uint32_t now_ms, uint32_t position_ms, b
   clock.last_now_ms = now_ms;
   clock.last_position_ms = position_ms;
   clock.moved_at_ms = now_ms;
+  clock.usual_tick_ms = long_tick_ms / break_factor;
 }
 
 ShowClockEvent show_clock_tick(ShowClock& clock, uint32_t now_ms, uint32_t position_ms,
                                MusicHeard heard) {
   const uint32_t dt_ms = now_ms - clock.last_now_ms;  // unsigned: right across the wrap
   clock.last_now_ms = now_ms;
+  const bool long_tick = dt_ms > long_tick_ms;
+  const bool a_break = long_tick && dt_ms / break_factor > clock.usual_tick_ms;
+  // A running mean over the last few ticks, breaks included: a machine that
+  // stays as slow as the break was has that pace from a few ticks on.
+  clock.usual_tick_ms = static_cast<uint32_t>(
+      (uint64_t{clock.usual_tick_ms} * (break_factor - 1) + dt_ms) / break_factor);
   const int64_t dt_us = ms_to_us(dt_ms);
   const int64_t predicted_us = clock.show_us + dt_us;
   if (!clock.following) {
@@ -48,7 +59,7 @@ ShowClockEvent show_clock_tick(ShowClock& clock, uint32_t now_ms, uint32_t posit
   if (position_ms > clock.last_position_ms) {
     clock.last_position_ms = position_ms;
     clock.moved_at_ms = now_ms;
-  } else if (dt_ms > tick_gap_ms) {
+  } else if (a_break) {
     clock.moved_at_ms = now_ms;  // the standstill is counted afresh from here
   } else if (now_ms - clock.moved_at_ms >= music_silence_limit_ms &&
              event == ShowClockEvent::none) {
@@ -67,7 +78,7 @@ ShowClockEvent show_clock_tick(ShowClock& clock, uint32_t now_ms, uint32_t posit
     clock.show_us = heard_us;  // behind: forward to the music
   } else if (drift_us > ms_to_us(show_clock_reanchor_ms)) {
     clock.show_us = std::max(clock.show_us, heard_us);  // ahead: wait for the music
-  } else if (dt_ms > tick_gap_ms) {
+  } else if (long_tick) {
     // No frame was shown in the gap (a page behind another tab, the program
     // held up): the next frame is a jump whatever it shows, so it shows the
     // music's time rather than slew the drift away over the frames after it.

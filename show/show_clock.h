@@ -30,8 +30,10 @@
 //    or when its position has stood still for music_silence_limit_ms of
 //    ticks (a frozen sound server tells nothing). From then on the show's
 //    time runs with the system clock from where it is, for the rest of the
-//    show. A gap between two ticks (the program itself stopped) counts as no
-//    standstill of the music.
+//    show. A break between two ticks (the program itself stopped, a page
+//    behind another tab: a tick several times longer than the ticks before
+//    it) counts as no standstill of the music; a slow machine's ticks, all of
+//    them long, count in full, so its picture moves on too.
 //  - A show whose music never started runs with the system clock from 0.
 //
 // The show's time never goes backwards. All clock readings are unsigned
@@ -62,7 +64,8 @@ struct ShowClock {
   uint32_t last_now_ms = 0;      // the system clock at the last tick
   int64_t show_us = 0;           // the show's time, in microseconds
   uint32_t last_position_ms = 0; // the highest heard position yet
-  uint32_t moved_at_ms = 0;      // the last tick that saw it move (or that followed a gap)
+  uint32_t moved_at_ms = 0;      // the last tick that saw it move (or that followed a break)
+  uint32_t usual_tick_ms = 0;    // the recent ticks' mean length
 };
 
 // Starts the show's time at 0 at `now_ms`. `music_heard`: the music has begun

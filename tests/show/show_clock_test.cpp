@@ -109,6 +109,29 @@ std::vector<Case> cases() {
                  8000, false, 100, 0, 100,
                  // 3008: the last tick that saw the position move.
                  {{3008 + music_silence_limit_ms, ShowClockEvent::music_silent}}, true});
+  // A slow machine: every tick long, none of them a break. Its music standing
+  // still is noticed as on a fast one, and the picture moves on.
+  all.push_back({"3 frames a second, the music stuck from the start", 0, true,
+                 [](int) { return 333u; }, [](uint32_t) { return Reading{120}; }, 10000, false,
+                 0, 0, 0, {{333 + music_silence_limit_ms, ShowClockEvent::music_silent}}, true});
+  all.push_back({"1 frame a second, the music frozen after 3 s", 0, true,
+                 [](int) { return 1000u; },
+                 [](uint32_t t) { return Reading{std::min<uint32_t>(t, 3000)}; }, 12000, false, 0,
+                 0, 0, {{3000 + music_silence_limit_ms, ShowClockEvent::music_silent}}, true});
+  all.push_back({"3 frames a second, the music playing", 0, true, [](int) { return 333u; },
+                 [](uint32_t t) { return Reading{t}; }, 10000, false, 0, 0, 0, {}, false});
+  // The slow machine's program stopped 5 s at tick 10 (t = 3330); its music
+  // stands still 400 ms after, as the server refills.
+  all.push_back({"3 frames a second, the program stopped 5 s", 0, true,
+                 [](int tick) { return tick == 10 ? 5000u : 333u; },
+                 [](uint32_t t) {
+                   const uint32_t stop = 10 * 333;
+                   const uint32_t cont = stop + 5000;
+                   if (t <= stop) return Reading{t};
+                   if (t < cont + 400) return Reading{stop};
+                   return Reading{stop + (t - cont - 400)};
+                 },
+                 12000, false, 100, 10000, 0, {}, false});
   all.push_back({"music that never started", 7, false, every_frame,
                  [](uint32_t) { return Reading{0}; }, 3000, true, 0, 0, 0, {}, false});
   return all;
@@ -124,6 +147,7 @@ TEST(ShowClock, FollowsTheHeardMusicWithoutEverSteppingBack) {
     uint32_t shown = show_clock_ms(clock);
     EXPECT_EQ(shown, 0u);
     std::vector<std::pair<uint32_t, ShowClockEvent>> events;
+    std::vector<uint32_t> event_steps;
     int64_t lead = 0;
     int64_t settled_drift = 0;
     for (int tick = 0; t < c.duration_ms; ++tick) {
@@ -133,7 +157,10 @@ TEST(ShowClock, FollowsTheHeardMusicWithoutEverSteppingBack) {
       const Reading music = c.music(t);
       const ShowClockEvent event = show_clock_tick(clock, now, music.position_ms, music.heard);
       const uint32_t next = show_clock_ms(clock);
-      if (event != ShowClockEvent::none) events.emplace_back(t, event);
+      if (event != ShowClockEvent::none) {
+        events.emplace_back(t, event);
+        event_steps.push_back(step);
+      }
       const int64_t advance = static_cast<int64_t>(next) - shown;
       ASSERT_GE(advance, 0) << "the picture stepped back at t = " << t;
       if (c.smooth && step == frame_ms) {
@@ -159,7 +186,8 @@ TEST(ShowClock, FollowsTheHeardMusicWithoutEverSteppingBack) {
     for (size_t i = 0; i < events.size(); ++i) {
       EXPECT_EQ(events[i].second, c.events[i].second);
       EXPECT_GE(events[i].first, c.events[i].first);
-      EXPECT_LT(events[i].first, c.events[i].first + frame_ms) << "told late";
+      // Told on the first tick at or after its time.
+      EXPECT_LT(events[i].first, c.events[i].first + event_steps[i]) << "told late";
     }
   }
 }
