@@ -66,14 +66,26 @@ const uint8_t* offscreen_pixel(int x, int y) {
   return buffer.data() + (static_cast<size_t>(y) * buffer_width + x) * 4;
 }
 
-bool offscreen_write_png(const char* path) {
-  // The clear colours carry alpha below 1; a viewer wants the opaque picture.
+namespace {
+
+// The clear colours carry alpha below 1; a viewer wants the opaque picture.
+const uint8_t* opaque_rgb() {
   static std::vector<uint8_t> rgb;
   rgb.resize(static_cast<size_t>(buffer_width) * buffer_height * 3);
   for (size_t i = 0, n = rgb.size() / 3; i < n; ++i) {
     for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = buffer[i * 4 + c];
   }
-  return write_png(path, rgb.data(), buffer_width, buffer_height, 3, true);
+  return rgb.data();
+}
+
+}  // namespace
+
+bool offscreen_write_png(const char* path) {
+  return write_png(path, opaque_rgb(), buffer_width, buffer_height, 3, true);
+}
+
+bool offscreen_encode_png(std::vector<uint8_t>& png) {
+  return encode_png(png, opaque_rgb(), buffer_width, buffer_height, 3, true);
 }
 
 void offscreen_close() {

@@ -8,6 +8,7 @@
 //   const uint8_t* p = offscreen_pixels();   // RGBA, bottom row first
 //   offscreen_write_png("frame.png");
 #include <cstdint>
+#include <vector>
 
 // Creates the context and runs build_bevel_cube and init_scenes. False when no
 // context could be made.
@@ -27,4 +28,6 @@ const uint8_t* offscreen_pixels();
 const uint8_t* offscreen_pixel(int x, int y);
 // The picture as a PNG at `path`; false with errno saying why (see write_png).
 bool offscreen_write_png(const char* path);
+// The picture as PNG bytes in `png`, for a writer that sends them itself.
+bool offscreen_encode_png(std::vector<uint8_t>& png);
 void offscreen_close();

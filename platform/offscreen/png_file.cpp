@@ -7,14 +7,27 @@
 #include <cerrno>
 #include <cstdio>
 
-bool write_png(const char* path, const uint8_t* pixels, int width, int height, int channels,
-               bool bottom_up) {
+namespace {
+
+png_image image_of(int width, int height, int channels) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = channels == 4 ? PNG_FORMAT_RGBA : channels == 3 ? PNG_FORMAT_RGB : PNG_FORMAT_GRAY;
-  const png_int_32 stride = (bottom_up ? -1 : 1) * width * channels;
+  return image;
+}
+
+png_int_32 row_stride(int width, int channels, bool bottom_up) {
+  return (bottom_up ? -1 : 1) * width * channels;
+}
+
+}  // namespace
+
+bool write_png(const char* path, const uint8_t* pixels, int width, int height, int channels,
+               bool bottom_up) {
+  png_image image = image_of(width, height, channels);
+  const png_int_32 stride = row_stride(width, channels, bottom_up);
   // Our own stream rather than libpng's file writer, which removes whatever
   // path it failed to write (a FIFO, /dev/full) and forgets why it failed.
   std::FILE* file = std::fopen(path, "wb");
@@ -34,4 +47,18 @@ bool write_png(const char* path, const uint8_t* pixels, int width, int height, i
   if (regular) unlink(path);
   errno = error != 0 ? error : EIO;  // libpng's own failures leave errno alone
   return false;
+}
+
+bool encode_png(std::vector<uint8_t>& png, const uint8_t* pixels, int width, int height,
+                int channels, bool bottom_up) {
+  png_image image = image_of(width, height, channels);
+  const png_int_32 stride = row_stride(width, channels, bottom_up);
+  // The first call says how many bytes it takes, the second writes them.
+  png_alloc_size_t bytes = 0;
+  if (png_image_write_get_memory_size(image, bytes, 0, pixels, stride, nullptr) == 0) return false;
+  png.resize(bytes);
+  const bool written =
+      png_image_write_to_memory(&image, png.data(), &bytes, 0, pixels, stride, nullptr) != 0;
+  png.resize(written ? bytes : 0);
+  return written;
 }

@@ -132,6 +132,34 @@ TEST(CaptureProgram, AnFfmpegFailureFailsTheCaptureAndLeavesNoFile) {
   EXPECT_FALSE(fs::exists(output));
 }
 
+// A name without an extension (as the user sees one: a hidden file's
+// leading dot starts none) gets a Matroska file, in any directory.
+TEST(CaptureProgram, ANameWithoutExtensionIsWrittenAsMatroska) {
+  const std::string dir = scratch_dir("no_extension");
+  fs::create_directories(dir + "/a.b");
+  fs::create_directories(dir + "/dir.d");
+  for (const std::string name : {"clip", "a.b/clip", "dir.d/clip", ".hidden"}) {
+    SCOPED_TRACE(name);
+    const CommandResult r = capture(
+        {"--to", "0.3", "--fps", "10", "--size", "32x24", "--quiet", "--output", name}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const CommandResult format = run_command(
+        {"ffprobe", "-v", "error", "-show_entries", "format=format_name", "-of",
+         "default=noprint_wrappers=1:nokey=1", "file:" + dir + "/" + name},
+        dir);
+    EXPECT_EQ(format.out.rfind("matroska", 0), 0u) << format.out << format.err;
+    EXPECT_EQ(probe_stream("file:" + dir + "/" + name, "v:0", dir)["nb_read_frames"], "3");
+  }
+  // Nothing but what was asked for, and the logs of the runs.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    left.push_back(entry.path().lexically_relative(dir).string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".hidden", "a.b", "a.b/clip", "clip", "dir.d",
+                                            "dir.d/clip", "stderr.txt", "stdout.txt"}));
+}
+
 // A FIFO named as the output is written into, as a shell's '>' would, and
 // stays a FIFO: another program reads the video as it is made, in Matroska or
 // in an MP4 that cannot go back to write its index.

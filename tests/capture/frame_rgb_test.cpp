@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "tools/capture/ffmpeg_pipe.h"
+#include "tools/capture/file_name.h"
 
 namespace {
+
+constexpr size_t npos = std::string::npos;
 
 TEST(FrameRgb, FlipsRowsAndDropsAlpha) {
   // 2 x 3 picture, bottom row first: row y holds pixels (10y + x, 100 + x, 200, alpha).
@@ -68,6 +71,7 @@ TEST(EncoderArguments, RawRgbFramesInH264AndAacOut) {
   s.fps = 25;
   s.sample_rate = 44100;
   s.output = "-clip:1.mp4";
+  s.target = s.output;
   const std::vector<std::string> args = encoder_arguments(s);
   auto after = [&](const std::string& flag) {
     for (size_t i = 0; i + 1 < args.size(); ++i) {
@@ -103,22 +107,49 @@ TEST(EncoderArguments, RawRgbFramesInH264AndAacOut) {
   EXPECT_EQ(*(flags + 1), "+frag_keyframe+empty_moov+default_base_moof");
 }
 
-// The container comes from the output's extension; with none, Matroska.
-TEST(EncoderArguments, AnOutputWithoutExtensionIsMatroska) {
+// The container comes from the extension of the name the user gave, whatever
+// the temporary name ffmpeg writes looks like; with none, Matroska.
+TEST(EncoderArguments, ATargetWithoutExtensionIsMatroska) {
   const struct {
+    const char* target;
     const char* output;
     bool matroska;
-  } cases[] = {{"/dev/null", true}, {"dir.d/pipe", true}, {"take.", true},
-               {"take.mkv", false}, {".mp4", false},      {"a.b/c.mov", false}};
+  } cases[] = {{"/dev/null", "/dev/null", true},
+               {"dir.d/pipe", "dir.d/pipe", true},
+               {"take.", "./.take.-x1Y2z3", true},
+               {"clip", ".clip-x1Y2z3", true},
+               {"a.b/clip", "a.b/.clip-x1Y2z3", true},
+               {".hidden", "..hidden-x1Y2z3", true},
+               {".mp4", "..mp4-x1Y2z3", true},
+               {"take.mkv", ".take-x1Y2z3.mkv", false},
+               {"a.b/c.mov", "a.b/.c-x1Y2z3.mov", false},
+               {"show.mp4", "show.mp4", false}};
   for (const auto& c : cases) {
     EncoderSettings s;
     s.ffmpeg = "/usr/bin/ffmpeg";
+    s.target = c.target;
     s.output = c.output;
     const std::vector<std::string> args = encoder_arguments(s);
     ASSERT_GE(args.size(), 3u);
     EXPECT_EQ(args.back(), std::string("file:") + c.output);
     const bool matroska = args[args.size() - 3] == "-f" && args[args.size() - 2] == "matroska";
-    EXPECT_EQ(matroska, c.matroska) << c.output;
+    EXPECT_EQ(matroska, c.matroska) << c.target;
+  }
+}
+
+// Where a name's extension starts: the last dot of its last name, with a
+// character on either side.
+TEST(FileName, TheExtensionIsTheLastNamesOwn) {
+  const struct {
+    const char* path;
+    size_t at;  // npos: none
+  } cases[] = {{"show.mp4", 4},       {"a.b/c.mov", 5},  {"show.png.mp4", 8}, {"show", npos},
+               {"show.", npos},       {"dir.d/show", npos}, {".hidden", npos},  {"a/.hidden", npos},
+               {"a/.hidden.mkv", 9},  {"..mp4", 1},     {"", npos},          {"/", npos}};
+  for (const auto& c : cases) {
+    const std::string path = c.path;
+    EXPECT_EQ(extension_at(path), c.at == npos ? path.size() : c.at) << path;
+    EXPECT_EQ(has_extension(path), c.at != npos) << path;
   }
 }
 

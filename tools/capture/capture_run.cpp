@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -20,32 +19,11 @@
 #include "tools/capture/music_pcm.h"
 #include "tools/capture/output_file.h"
 #include "tools/capture/progress_bar.h"
+#include "tools/capture/stop_signals.h"
+#include "tools/capture/stoppable_io.h"
 #include "tools/capture/wav_file.h"
 
 namespace {
-
-// The signal that asked the capture to stop, 0 while none has. Every loop
-// looks at it, so a stopped capture leaves through the same path as a failed
-// one and its temporary files go with it.
-volatile std::sig_atomic_t stop_signal = 0;
-
-void request_stop(int signal_number) { stop_signal = signal_number; }
-
-void catch_stop_signals() {
-  struct sigaction action {};
-  action.sa_handler = request_stop;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    // One the capture was started ignoring stays ignored: nohup's SIGHUP (a
-    // capture left running over a closed terminal), a background job's SIGINT.
-    struct sigaction current {};
-    if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
-    sigaction(signal_number, &action, nullptr);
-  }
-  // A vanished ffmpeg shows up as a failed write, not as a killed capture.
-  std::signal(SIGPIPE, SIG_IGN);
-}
 
 void fail(const std::string& message) {
   std::fprintf(stderr, "morvane-capture: %s\n", message.c_str());
@@ -54,8 +32,8 @@ void fail(const std::string& message) {
 // Says what a stopped capture leaves and gives its exit status.
 int stopped(const std::string& what_stays, bool quiet) {
   if (!quiet) std::fputc('\n', stderr);  // past the progress line
-  fail("stopped by signal " + std::to_string(stop_signal) + "; " + what_stays);
-  return 128 + stop_signal;
+  fail("stopped by signal " + std::to_string(stop_signal()) + "; " + what_stays);
+  return 128 + stop_signal();
 }
 
 std::string left_as_it_was(const std::string& path, const OutputFile& file) {
@@ -98,7 +76,7 @@ uint64_t track_frames(uint64_t first, uint64_t end, uint32_t fps) {
 // capture is asked to stop.
 auto music_fill(MusicStream& music) {
   return [&music](int16_t* out, uint64_t count) {
-    if (stop_signal != 0) return false;
+    if (stop_signal() != 0) return false;
     music.read(out, count);
     return true;
   };
@@ -113,7 +91,7 @@ auto music_fill(MusicStream& music) {
 template <typename Emit>
 bool render_frames(uint64_t first, uint64_t end, uint32_t fps, ProgressBar& progress, Emit emit) {
   for (uint64_t n = 0; n < end; ++n) {
-    if (stop_signal != 0) return false;
+    if (stop_signal() != 0) return false;
     if (n + 1 < first) {
       offscreen_advance_to(frame_time_ms(n, fps));
     } else {
@@ -141,6 +119,24 @@ bool write_picture(const std::string& target, OutputFile& file) {
   return false;
 }
 
+// The offscreen picture as a PNG into a FIFO or a socket: waiting for a reader
+// and for room in it as long as it takes, unless a stop signal comes. False
+// with errno set.
+bool send_picture(const std::string& path) {
+  static std::vector<uint8_t> png;
+  if (!offscreen_encode_png(png)) {
+    errno = ENOMEM;
+    return false;
+  }
+  const int fd = open_for_writing_unless_woken(path.c_str(), stop_wake_fd());
+  if (fd < 0) return false;
+  const bool sent = write_all_unless_woken(fd, png.data(), png.size(), stop_wake_fd());
+  const int saved = errno;
+  close(fd);
+  errno = saved;
+  return sent;
+}
+
 int capture_single_frame(const CaptureOptions& options) {
   // Claimed before any drawing, so a wrong path costs no rendering time.
   OutputFile output;
@@ -158,11 +154,13 @@ int capture_single_frame(const CaptureOptions& options) {
     return stopped(left_as_it_was(options.output, output), options.quiet);
   }
   offscreen_render_at(options.frame_ms);
-  if (!offscreen_write_png(output.path().c_str())) {
+  const bool written = output.streamed() ? send_picture(output.path())
+                                         : offscreen_write_png(output.path().c_str());
+  if (stop_signal() != 0) return stopped(left_as_it_was(options.output, output), options.quiet);
+  if (!written) {
     fail("cannot write " + options.output + ": " + std::strerror(errno));
     return 1;
   }
-  if (stop_signal != 0) return stopped(left_as_it_was(options.output, output), options.quiet);
   if (!output.commit(error)) {
     fail(error);
     return 1;
@@ -231,7 +229,7 @@ int capture_png_sequence(const CaptureOptions& options) {
     }
     const bool written = write_wav(wav.path(), track_frames(first, end, options.fps), 2,
                                    capture_sample_rate, music_fill(music), error);
-    if (stop_signal != 0) return stopped("no frame was written", options.quiet);
+    if (stop_signal() != 0) return stopped("no frame was written", options.quiet);
     if (!written || !wav.commit(error)) {
       fail(error);
       return 1;
@@ -251,7 +249,7 @@ int capture_png_sequence(const CaptureOptions& options) {
     return written;
   });
   if (!done) {
-    if (stop_signal == 0) return 1;
+    if (stop_signal() == 0) return 1;
     // The frames written so far are whole pictures the user may want: they stay.
     return stopped("the frames written so far stay in " + options.png_dir, options.quiet);
   }
@@ -294,10 +292,12 @@ int capture_video(const CaptureOptions& options) {
   settings.fps = options.fps;
   settings.sample_rate = capture_sample_rate;
   settings.output = output.path();
+  settings.target = output.target();
   settings.streamed = output.streamed();
   std::vector<uint8_t> rgb(static_cast<size_t>(options.width) * options.height * 3);
   FfmpegPipe encoder;
-  if (!encoder.start(settings, track_frames(first, end, options.fps), music_fill(music), error)) {
+  if (!encoder.start(settings, track_frames(first, end, options.fps), music_fill(music),
+                     stop_wake_fd(), error)) {
     fail(error);
     return 1;
   }
@@ -307,13 +307,13 @@ int capture_video(const CaptureOptions& options) {
     return encoder.write_frame(rgb.data(), rgb.size());
   });
   // Ctrl-C reaches ffmpeg too, which may stop reading first: still an interruption.
-  if (stop_signal != 0) {
+  if (stop_signal() != 0) {
     encoder.abort();
     return stopped(left_as_it_was(options.output, output), options.quiet);
   }
   const bool encoded = encoder.finish(error);
   if (!options.quiet && !encoded) std::fputc('\n', stderr);
-  if (stop_signal != 0) {  // while ffmpeg was finishing
+  if (stop_signal() != 0) {  // while ffmpeg was finishing
     return stopped(left_as_it_was(options.output, output), options.quiet);
   }
   if (!encoded || !done) {

@@ -8,37 +8,32 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+
+#include "tools/capture/file_name.h"
+#include "tools/capture/stoppable_io.h"
 
 extern char** environ;
 
 namespace {
 
-bool write_all(int fd, const void* data, size_t bytes) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  while (bytes > 0) {
-    const ssize_t n = write(fd, p, bytes);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;  // EPIPE: ffmpeg stopped; its exit status tells why
-    }
-    p += n;
-    bytes -= static_cast<size_t>(n);
-  }
-  return true;
-}
+// Time ffmpeg is given to go on its own when stopped, before it is killed:
+// one blocked opening a FIFO nobody reads never acts on SIGTERM.
+constexpr int ffmpeg_grace_ms = 500;
 
 // The sound track's thread: the whole track, a piece at a time, then the end
 // of the stream (the descriptor closed) so ffmpeg knows the track is over.
-void feed_audio(int fd, uint64_t frames, const AudioFill& fill, std::atomic<bool>& complete) {
+void feed_audio(int fd, uint64_t frames, const AudioFill& fill, int stop_fd,
+                std::atomic<bool>& complete) {
   constexpr uint64_t piece_frames = 8192;
   int16_t piece[piece_frames * 2];
   while (frames > 0) {
     const uint64_t n = std::min(frames, piece_frames);
-    if (!fill(piece, n) || !write_all(fd, piece, n * 2 * sizeof(int16_t))) break;
+    if (!fill(piece, n) || !write_all_unless_woken(fd, piece, n * 2 * sizeof(int16_t), stop_fd)) {
+      break;  // EPIPE: ffmpeg stopped; its exit status tells why
+    }
     frames -= n;
   }
   complete = frames == 0;
@@ -66,13 +61,6 @@ std::string find_on_path(const std::string& program) {
     begin = end + 1;
   }
   return {};
-}
-
-bool has_extension(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const size_t name = slash == std::string::npos ? 0 : slash + 1;
-  const size_t dot = path.rfind('.');
-  return dot != std::string::npos && dot >= name && dot + 1 < path.size();
 }
 
 std::vector<std::string> encoder_arguments(const EncoderSettings& settings) {
@@ -129,9 +117,11 @@ std::vector<std::string> encoder_arguments(const EncoderSettings& settings) {
       "-movflags",
       settings.streamed ? "+frag_keyframe+empty_moov+default_base_moof" : "+faststart",
   };
-  // No extension to pick a container by (/dev/null, a FIFO named "pipe"):
-  // Matroska, which also streams into what cannot seek.
-  if (!has_extension(settings.output)) args.insert(args.end(), {"-f", "matroska"});
+  // No extension to pick a container by ("clip", /dev/null, a FIFO named
+  // "pipe"): Matroska, which also streams into what cannot seek. Said
+  // outright, since ffmpeg would take the temporary name's leading dot
+  // (".clip-XXXXXX") for an extension it knows no container for.
+  if (!has_extension(settings.target)) args.insert(args.end(), {"-f", "matroska"});
   // Never a protocol ("take:1.mp4") nor an option ("-clip.mp4"): a file.
   args.push_back("file:" + settings.output);
   return args;
@@ -140,7 +130,7 @@ std::vector<std::string> encoder_arguments(const EncoderSettings& settings) {
 FfmpegPipe::~FfmpegPipe() { abort(); }
 
 bool FfmpegPipe::start(const EncoderSettings& settings, uint64_t audio_frames, AudioFill fill,
-                       std::string& error) {
+                       int stop_fd, std::string& error) {
   int video[2];
   int audio[2];
   if (pipe2(video, O_CLOEXEC) != 0) {
@@ -176,10 +166,12 @@ bool FfmpegPipe::start(const EncoderSettings& settings, uint64_t audio_frames, A
   }
   pipe_fd_ = video[1];
   pid_ = pid;
+  stop_fd_ = stop_fd;
   audio_complete_ = false;
   try {
     audio_thread_ =
-        std::thread(feed_audio, audio[1], audio_frames, std::move(fill), std::ref(audio_complete_));
+        std::thread(feed_audio, audio[1], audio_frames, std::move(fill), stop_fd,
+                    std::ref(audio_complete_));
   } catch (const std::system_error& e) {
     close(audio[1]);
     abort();
@@ -190,17 +182,21 @@ bool FfmpegPipe::start(const EncoderSettings& settings, uint64_t audio_frames, A
 }
 
 bool FfmpegPipe::write_frame(const uint8_t* rgb, size_t bytes) {
-  return pipe_fd_ >= 0 && write_all(pipe_fd_, rgb, bytes);
+  // EPIPE: ffmpeg stopped; its exit status tells why.
+  return pipe_fd_ >= 0 && write_all_unless_woken(pipe_fd_, rgb, bytes, stop_fd_);
 }
 
 bool FfmpegPipe::wait_for_ffmpeg(std::string& error) {
   int status = 0;
-  while (waitpid(pid_, &status, 0) < 0) {
-    if (errno != EINTR) {
-      error = std::string("lost track of ffmpeg: ") + std::strerror(errno);
-      pid_ = -1;
-      return false;
-    }
+  const int failure = wait_child_unless_woken(pid_, status, stop_fd_);
+  if (failure == EINTR) {
+    error = "stopped while ffmpeg was finishing";  // it is still there: abort() ends it
+    return false;
+  }
+  if (failure != 0) {
+    error = std::string("lost track of ffmpeg: ") + std::strerror(failure);
+    pid_ = -1;
+    return false;
   }
   pid_ = -1;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
@@ -223,7 +219,8 @@ bool FfmpegPipe::finish(std::string& error) {
     return false;
   }
   const bool encoded = wait_for_ffmpeg(error);
-  // ffmpeg has gone: a write still blocked on its pipe fails now.
+  if (pid_ > 0) return false;  // stopped: abort() ends ffmpeg and the thread
+  // ffmpeg has gone: a write still waiting on its pipe fails now.
   if (audio_thread_.joinable()) audio_thread_.join();
   if (encoded && !audio_complete_) {
     error = "the sound track did not reach ffmpeg whole";
@@ -238,9 +235,7 @@ void FfmpegPipe::abort() {
     pipe_fd_ = -1;
   }
   if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
+    end_child(pid_, ffmpeg_grace_ms);
     pid_ = -1;
   }
   if (audio_thread_.joinable()) audio_thread_.join();

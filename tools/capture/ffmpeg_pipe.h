@@ -23,17 +23,15 @@ struct EncoderSettings {
   int height = 0;
   uint32_t fps = 60;
   uint32_t sample_rate = 44100;  // of the 16-bit stereo sound track
-  std::string output;            // the file ffmpeg writes
+  std::string output;            // the file ffmpeg writes (a temporary name)
+  std::string target;            // the name the user gave, whose extension picks the container
   bool streamed = false;         // the output cannot seek (a FIFO, a socket)
 };
 
-// True when the last name in `path` has an extension, as ffmpeg reads one
-// ("a.mp4", ".mkv"; not "a", "a.", "dir.d/a").
-bool has_extension(const std::string& path);
-
 // ffmpeg's command line for these settings: rgb24 frames, top row first, at
 // `fps`, and 16-bit stereo PCM; H.264 (yuv420p) and AAC, in the container the
-// output's extension asks for, Matroska when it has none. The output is named
+// target's extension asks for, Matroska when it has none (whatever the
+// temporary name written looks like to ffmpeg). The output is named
 // as a plain file whatever its name looks like ("take:1.mp4", "-clip.mp4"),
 // and a failure to write any of it, its end included, fails ffmpeg.
 std::vector<std::string> encoder_arguments(const EncoderSettings& settings);
@@ -49,16 +47,21 @@ class FfmpegPipe {
   FfmpegPipe& operator=(const FfmpegPipe&) = delete;
   ~FfmpegPipe();
   // Starts ffmpeg, and the thread that feeds it `audio_frames` frames from
-  // `fill`. False with `error` set when it cannot be started.
-  bool start(const EncoderSettings& settings, uint64_t audio_frames, AudioFill fill,
+  // `fill`. Every wait for ffmpeg gives up once `stop_fd` is readable (see
+  // stop_signals.h; -1: none does). False with `error` set when it cannot be
+  // started.
+  bool start(const EncoderSettings& settings, uint64_t audio_frames, AudioFill fill, int stop_fd,
              std::string& error);
-  // One frame: width * height * 3 bytes. False once ffmpeg has stopped reading.
+  // One frame: width * height * 3 bytes. False once ffmpeg has stopped reading,
+  // or when stopped while waiting for it to read.
   bool write_frame(const uint8_t* rgb, size_t bytes);
   // Closes the frame pipe and waits for ffmpeg and the sound track's thread.
   // False with `error` set unless ffmpeg ended with exit code 0 and took the
-  // whole sound track.
+  // whole sound track; also when stopped while waiting (ffmpeg is still there
+  // then, for abort() to end).
   bool finish(std::string& error);
-  // Stops ffmpeg without waiting for a finished file (interrupted capture).
+  // Stops ffmpeg without waiting for a finished file (interrupted capture):
+  // SIGTERM, then SIGKILL when it does not go at once. No process is left.
   void abort();
 
  private:
@@ -66,6 +69,7 @@ class FfmpegPipe {
 
   int pipe_fd_ = -1;
   int pid_ = -1;
+  int stop_fd_ = -1;
   std::thread audio_thread_;
   std::atomic<bool> audio_complete_{false};
 };

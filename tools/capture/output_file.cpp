@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/capture/file_name.h"
+
 namespace {
 
 // A temporary name must fit in a directory entry with its 8 added characters.
@@ -108,10 +110,8 @@ bool OutputFile::create(const std::string& target, std::string& error) {
   }
   const size_t slash = target_.rfind('/');
   const size_t name = slash == std::string::npos ? 0 : slash + 1;
-  size_t dot = target_.rfind('.');
-  // The extension as ffmpeg reads it, from the last dot of the last name on
-  // (".mkv" has one), so that the temporary name asks for the same container.
-  if (dot == std::string::npos || dot < name) dot = target_.size();
+  // The extension stays last, for programs that pick a format by it.
+  const size_t dot = extension_at(target_);
   const size_t stem = dot - name < max_kept_stem ? dot - name : max_kept_stem;
   temp_.assign(target_, 0, name);
   temp_ += '.';

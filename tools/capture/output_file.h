@@ -30,6 +30,8 @@ class OutputFile {
   // Where the writer writes: the temporary file, or the target itself when
   // it is written in place.
   const std::string& path() const { return in_place_ ? target_ : temp_; }
+  // The file the writing is for: the target, or the file at the end of its links.
+  const std::string& target() const { return target_; }
   // True when the target is written in place (see above).
   bool in_place() const { return in_place_; }
   // True when the target is written in place and cannot seek (a FIFO, a socket).
