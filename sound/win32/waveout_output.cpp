@@ -12,16 +12,34 @@
 
 namespace {
 
-// Buffers kept queued on the device: one playing, the others ready behind it,
-// so that a late wake-up of the feeding thread is not heard.
-constexpr int queued_buffers = 4;
+// Sound kept queued on the device: one buffer playing, the others ready
+// behind it, so that a late wake-up of the feeding thread is not heard. On a
+// busy machine (every core taken) the feeding thread and the system's own
+// mixing threads wait tens of milliseconds for a core, now and then over a
+// hundred: 46 ms queued left gaps in the music there; as much as the library's
+// ring of decoded music (200 ms by default) leaves none. The position stays
+// the device's own counter, however much is queued.
+constexpr uint32_t queued_ms = 200;
+// Room for the queue at the smallest pulls the library makes (64 frames at
+// up to 48 kHz); a longer queue is cut to it.
+constexpr int max_queued_buffers = 160;
+constexpr int min_queued_buffers = 4;
+
+// Buffers of `period_frames` that hold queued_ms at `rate`, rounded up.
+int buffers_for(uint32_t rate, uint32_t period_frames) {
+  const uint64_t frames = uint64_t{rate} * queued_ms / 1000;
+  const uint64_t buffers = (frames + period_frames - 1) / period_frames;
+  if (buffers < min_queued_buffers) return min_queued_buffers;
+  return buffers > max_queued_buffers ? max_queued_buffers : static_cast<int>(buffers);
+}
 
 struct WaveOutput {
   std::vector<std::string> devices;  // names at the last listing, UTF-8
 
   HWAVEOUT device = nullptr;    // non-null while open
   HANDLE done_event = nullptr;  // set by the device whenever it returns a buffer
-  WAVEHDR headers[queued_buffers] = {};
+  WAVEHDR headers[max_queued_buffers] = {};
+  int buffer_count = 0;          // headers in use
   std::vector<int16_t> samples;  // the buffers' storage, one after another
   uint32_t period_frames = 0;
 
@@ -60,15 +78,16 @@ bool queue(WAVEHDR& header) {
 // in silence, and the position stands still.
 void feed() {
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
-  for (WAVEHDR& header : output.headers) {
-    if (!queue(header)) {
+  for (int i = 0; i < output.buffer_count; ++i) {
+    if (!queue(output.headers[i])) {
       output.failed.store(true);
       return;
     }
   }
   while (!output.stop.load()) {
     WaitForSingleObject(output.done_event, 100);
-    for (WAVEHDR& header : output.headers) {
+    for (int i = 0; i < output.buffer_count; ++i) {
+      WAVEHDR& header = output.headers[i];
       if ((header.dwFlags & WHDR_DONE) == 0 || output.stop.load()) continue;
       output.frames_done.fetch_add(output.period_frames);
       if (!queue(header)) {
@@ -110,7 +129,8 @@ void close_device() {
   if (output.feeder.joinable()) output.feeder.join();
   // Returns every queued buffer, so they can be unprepared.
   waveOutReset(output.device);
-  for (WAVEHDR& header : output.headers) {
+  for (int i = 0; i < output.buffer_count; ++i) {
+    WAVEHDR& header = output.headers[i];
     if ((header.dwFlags & WHDR_PREPARED) != 0)
       waveOutUnprepareHeader(output.device, &header, sizeof header);
   }
@@ -142,8 +162,9 @@ SoundError open(int device, uint32_t rate, uint32_t period_frames, SoundMixFunct
   }
   output.device = opened;
   output.period_frames = period_frames;
-  output.samples.assign(static_cast<size_t>(period_frames) * 2 * queued_buffers, 0);
-  for (int i = 0; i < queued_buffers; ++i) {
+  output.buffer_count = buffers_for(rate, period_frames);
+  output.samples.assign(static_cast<size_t>(period_frames) * 2 * output.buffer_count, 0);
+  for (int i = 0; i < output.buffer_count; ++i) {
     WAVEHDR& header = output.headers[i];
     header = WAVEHDR{};
     header.lpData =
@@ -182,7 +203,7 @@ uint64_t frames_heard() {
     if (time.u.sample < output.position_last) output.position_high += uint64_t{1} << 32;
     output.position_last = time.u.sample;
     const uint64_t played = output.position_high + time.u.sample;
-    const uint64_t handed = done + static_cast<uint64_t>(output.period_frames) * queued_buffers;
+    const uint64_t handed = done + static_cast<uint64_t>(output.period_frames) * output.buffer_count;
     heard = played < handed ? played : handed;
     if (heard < done) heard = done;
   }

@@ -190,6 +190,13 @@ bool loud(const std::vector<int16_t>& s, size_t frame, size_t frames) {
   return false;
 }
 
+// Frames of silence from `frame` on.
+size_t silence_from(const std::vector<int16_t>& s, size_t frame) {
+  size_t end = frame;
+  while (end < s.size() / 2 && silent_frame(s, end)) ++end;
+  return end - frame;
+}
+
 int check_recorded(const std::vector<int16_t>& ref, const std::vector<int16_t>& rec,
                    double seconds) {
   const size_t ref_frames = ref.size() / 2;
@@ -204,9 +211,16 @@ int check_recorded(const std::vector<int16_t>& ref, const std::vector<int16_t>& 
   size_t expected = 0;  // where in the music the next sound should be
   size_t at = lead_in;
   size_t matched = 0, altered = 0, repeated = 0, stretches = 0;
+  size_t gaps = 0, longest_gap = 0;  // silence between stretches, where the music has sound
   while (at + window <= rec_frames) {
     if (silent_frame(rec, at)) {
-      ++at;
+      const size_t silence = silence_from(rec, at);
+      // Not the lead-in, and not the end of the recording or of the music.
+      if (stretches > 0 && at + silence < rec_frames && expected < ref_frames) {
+        ++gaps;
+        longest_gap = std::max(longest_gap, silence);
+      }
+      at += silence;
       continue;
     }
     size_t found = ref_frames;
@@ -262,6 +276,9 @@ int check_recorded(const std::vector<int16_t>& ref, const std::vector<int16_t>& 
   // was skipped is told, not judged. Sound that is not the music is let pass
   // up to 2 per cent; a wrong format is far more, and music heard twice (a
   // buffer played again) is never let pass.
+  // Gaps of silence (the device ran dry between two stretches) are told too.
+  std::printf("%zu gaps of silence inside the music, the longest %.1f ms\n", gaps,
+              longest_gap * 1000.0 / rate);
   return matched >= seconds * rate && repeated == 0 && altered * 50 <= matched ? 0 : 1;
 }
 
