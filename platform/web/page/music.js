@@ -2,10 +2,9 @@
 // embedded MP3 decoded by the browser at the track's own rate, played once
 // from a buffer source, and the position the listener hears.
 //
-// The heard position is the output's timestamp (getOutputTimestamp: which
-// context time leaves the speakers at which page time) carried forward to
-// now, never past what has been rendered; where a browser gives no timestamp,
-// the context's time less its output latency. It never goes back.
+// The heard position is the context time leaving the speakers now, by the
+// rule of heard_clock.js (the output's timestamp where it is on the page's
+// clock, else the context's time less its output latency). It never goes back.
 class PageMusic {
   constructor(page) {
     this.page = page;
@@ -16,6 +15,7 @@ class PageMusic {
     this.startTime = 0;      // the context time at which the track's first sample plays
     this.duration = 0;       // seconds
     this.heardMs = 0;
+    this.heardClock = new HeardClock();
     this.taps = [];          // tests: extra nodes the track also plays into
     this.decoded = null;     // the last decoding and the bytes' fingerprint, kept for the next run
     this.failureText = "";   // why the last init failed
@@ -149,6 +149,7 @@ class PageMusic {
     for (const tap of this.taps) source.connect(tap(this.context));
     this.duration = buffer.duration;
     this.heardMs = 0;
+    this.heardClock.reset();
     this.startTime = this.context.currentTime;
     source.start(this.startTime);
     this.source = source;
@@ -162,15 +163,9 @@ class PageMusic {
   // The context time that is leaving the speakers now.
   heardContextTime() {
     const context = this.context;
-    let heard = context.currentTime - (context.outputLatency || context.baseLatency || 0);
-    if (typeof context.getOutputTimestamp === "function") {
-      const stamp = context.getOutputTimestamp();
-      if (stamp.performanceTime > 0) {
-        heard = stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
-      }
-    }
-    // Nothing is heard that has not been rendered (a stalled output stops the clock).
-    return Math.min(heard, context.currentTime);
+    const stamp = typeof context.getOutputTimestamp === "function" ? context.getOutputTimestamp() : null;
+    return this.heardClock.heard(stamp, performance.now(), context.currentTime,
+                                 context.outputLatency || context.baseLatency || 0);
   }
 
   positionMs() {

@@ -1,0 +1,143 @@
+// The three browser engines the page is tested in, behind one small face:
+// Chromium (Debian's chromium, headless, through puppeteer-core), Firefox
+// (Debian's firefox-esr in a window on the test's X display: headless it has
+// no WebGL here; through puppeteer-core's WebDriver BiDi) and WebKitGTK
+// (Debian's MiniBrowser through WebKitWebDriver, webdriver.mjs). Each gives
+// goto, evaluate (a self-contained function and its arguments), click (a CSS
+// selector), press (a key as the viewer presses it), screenshot (PNG bytes),
+// errors (the page's uncaught errors so far) and close.
+import {spawnSync} from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+
+import {launch} from "./browser.mjs";
+import {launchWebKit} from "./webdriver.mjs";
+
+export const FIREFOX = process.env.MORVANE_FIREFOX || "/usr/bin/firefox-esr";
+
+// Collects the page's uncaught errors and rejections from its first script
+// on (WebDriver has no hook before the page's scripts: the tests that use it
+// add this at load and read window.morvaneErrors).
+export function watchErrors() {
+  window.morvaneErrors = window.morvaneErrors || [];
+  window.addEventListener("error", (event) => window.morvaneErrors.push(String(event.message)));
+  window.addEventListener("unhandledrejection", (event) => window.morvaneErrors.push(String(event.reason)));
+}
+
+// A puppeteer browser's first page behind the common face.
+async function puppeteerFace(browser, name, log) {
+  const page = (await browser.pages())[0] || await browser.newPage();
+  const errors = [];
+  page.on("pageerror", (error) => {
+    errors.push(error.message);
+    log(`page error: ${error.message}`);
+  });
+  page.on("console", (message) => log(`console.${message.type()}: ${message.text()}`));
+  return {
+    name,
+    version: await browser.version(),
+    page,
+    goto: (url) => page.goto(url, {waitUntil: "load", timeout: 60000}),
+    evaluate: (fn, ...args) => page.evaluate(fn, ...args),
+    click: (selector) => page.click(selector),
+    press: (key) => page.keyboard.press(key),
+    screenshot: async () => Buffer.from(await page.screenshot()),
+    errors: async () => errors.slice(),
+    close: () => browser.close(),
+  };
+}
+
+// Firefox on a display with no window manager never has the focus, and
+// refuses full screen to a page without it: the window is given the X focus
+// and a click at its bottom left corner, on the page's empty desk.
+function focusWindow(name, height) {
+  const focus = spawnSync("sh", ["-c", `w=$(xdotool search --onlyvisible --name "${name}" | tail -1) && [ -n "$w" ] && ` +
+                                       `xdotool windowfocus --sync "$w" mousemove --window "$w" 8 ${height - 8} click 1`],
+                          {encoding: "utf8", timeout: 20000});
+  if (focus.status !== 0) throw new Error(`the ${name} window could not be focused (${(focus.stderr || "").trim()})`);
+}
+
+async function openFirefox(puppeteer, {env, width, height, log}) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "morvane-firefox."));
+  let browser;
+  try {
+    browser = await puppeteer.launch({
+      browser: "firefox",
+      executablePath: FIREFOX,
+      headless: false,
+      defaultViewport: null,
+      userDataDir: profile,
+      env: {...process.env, ...env},
+      args: [`--width=${width}`, `--height=${height}`],
+      extraPrefsFirefox: {
+        // The page's sound may start from the MORVANE click alone.
+        "media.autoplay.default": 0,
+        "media.autoplay.blocking_policy": 0,
+        // Full screen at once, without its notice and transition.
+        "full-screen-api.warning.timeout": 0,
+        "full-screen-api.transition-duration.enter": "0 0",
+        "full-screen-api.transition-duration.leave": "0 0",
+      },
+    });
+  } catch (error) {
+    fs.rmSync(profile, {recursive: true, force: true});
+    throw error;
+  }
+  const face = await puppeteerFace(browser, "Firefox", log);
+  const goto = face.goto;
+  face.goto = async (url) => {
+    await goto(url);
+    focusWindow("Mozilla Firefox", height);
+  };
+  const close = face.close;
+  face.close = async () => {
+    try {
+      await close();
+    } finally {
+      fs.rmSync(profile, {recursive: true, force: true});
+    }
+  };
+  return face;
+}
+
+async function openWebKit({env, width, height, log}) {
+  const session = await launchWebKit({env, width, height, log});
+  return {
+    name: "WebKitGTK",
+    version: session.version,
+    goto: async (url) => {
+      await session.goto(url);
+      await session.evaluate(watchErrors);
+    },
+    evaluate: (fn, ...args) => session.evaluate(fn, ...args),
+    click: (selector) => session.click(selector),
+    press: (key) => session.press(key),
+    screenshot: () => session.screenshot(),
+    errors: () => session.evaluate(() => window.morvaneErrors || []),
+    close: () => session.close(),
+  };
+}
+
+// Opens `engine` ("chromium", "firefox" or "webkit") with `env` added to its
+// environment (the sound server), its window or screen `width` x `height`.
+export async function openEngine(engine, puppeteer, {env = {}, width = 1024, height = 768, log = () => {}} = {}) {
+  if (engine === "firefox") return openFirefox(puppeteer, {env, width, height, log});
+  if (engine === "webkit") return openWebKit({env, width, height, log});
+  if (engine === "chromium") {
+    const saved = {};
+    for (const [key, value] of Object.entries(env)) {
+      saved[key] = process.env[key];
+      process.env[key] = value;
+    }
+    try {
+      return await puppeteerFace(await launch(puppeteer, {width, height}), "Chromium", log);
+    } finally {
+      for (const [key, value] of Object.entries(saved)) {
+        if (value === undefined) delete process.env[key];
+        else process.env[key] = value;
+      }
+    }
+  }
+  throw new Error(`no engine "${engine}"`);
+}
