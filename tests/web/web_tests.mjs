@@ -15,6 +15,7 @@
 // - the show's clock against the heard position in the running show: never
 //   back, within 5 ms, also after two seconds behind another tab;
 // - q and Esc end the show: music stopped, full screen left, the dialog back;
+//   full screen left by the browser ends it too;
 // - full screen at 640 x 480: the picture scaled to the screen, 4:3, black bars;
 // - a damaged MP3, a browser without WebGL and a lost WebGL context each give
 //   their message in the page, and the way back to the dialog; a browser
@@ -412,6 +413,15 @@ async function fullScreen(puppeteer, scratch) {
     await waitForState(page, "dialog");
     const left = await page.evaluate(() => document.fullscreenElement === null && window.morvanePage.music.context === null);
     check(left, "Esc ends the show: full screen left, the music stopped, the dialog back");
+    // Full screen left by the browser itself (its own control, or Esc kept by
+    // the browser): the viewer asked to stop, as with Esc.
+    await startShow(page, {size: "640x480", fullscreen: true});
+    await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 10000});
+    await page.evaluate(() => document.exitFullscreen());
+    await waitForState(page, "dialog", 10000);
+    const ended = await page.evaluate(() => window.morvanePage.music.context === null &&
+                                            document.getElementById("morvane-canvas") === null);
+    check(ended, "leaving full screen by the browser ends the show: the music stopped, the dialog back");
   } finally {
     await browser.close();
   }

@@ -8,6 +8,10 @@
 // key, the stage's close button or the loss of the WebGL context, whichever
 // comes first. The close button is the page's close box for the show: it
 // shows while the pointer moves or a finger taps the stage (a phone has no Esc).
+// Leaving full screen during a full-screen show is the viewer asking to stop
+// as well: most browsers keep Esc for themselves in full screen and only tell
+// the page that full screen was left, and the browser's own control to leave
+// it means the same.
 const WAKE_FRAME = 0;
 const WAKE_KEY = 1;
 const WAKE_CONTEXT_LOST = 2;
@@ -29,6 +33,12 @@ class PageDisplay {
     this.onOpen = null;      // the page: the show has the screen now
     this.onKey = (event) => this.key(event);
     this.onLayout = () => this.layout();
+    this.onFullscreenChange = () => {
+      this.fullscreenChanged();
+      this.layout();
+    };
+    this.wasFullscreen = false;  // the stage had the screen during this show
+    this.restoring = false;      // the program itself is leaving full screen
     this.onLost = (event) => {
       event.preventDefault();
       this.lost = true;
@@ -74,6 +84,8 @@ class PageDisplay {
     this.keys = [];
     this.lost = false;
     this.closeRequested = false;
+    this.wasFullscreen = false;
+    this.restoring = false;
     this.framesDrawn = 0;
     this.stage.replaceChildren(canvas, this.closeButton);
     this.stage.addEventListener("pointermove", this.onPointer);
@@ -82,8 +94,8 @@ class PageDisplay {
     this.desk.hidden = true;
     window.addEventListener("keydown", this.onKey, true);
     window.addEventListener("resize", this.onLayout);
-    document.addEventListener("fullscreenchange", this.onLayout);
-    document.addEventListener("webkitfullscreenchange", this.onLayout);
+    document.addEventListener("fullscreenchange", this.onFullscreenChange);
+    document.addEventListener("webkitfullscreenchange", this.onFullscreenChange);
     if (fullscreen) this.enterFullscreen();
     this.layout();
     if (this.onOpen) this.onOpen();
@@ -112,6 +124,19 @@ class PageDisplay {
 
   isFullscreen() {
     return (document.fullscreenElement || document.webkitFullscreenElement) === this.stage;
+  }
+
+  // Full screen taken or left: left by anything but the program's own
+  // restore, it ends the show as the close button does.
+  fullscreenChanged() {
+    if (!this.canvas) return;
+    if (this.isFullscreen()) {
+      this.wasFullscreen = true;
+    } else if (this.wasFullscreen && !this.restoring) {
+      this.wasFullscreen = false;
+      this.closeRequested = true;
+      this.wake(WAKE_CLOSE);
+    }
   }
 
   // The canvas's place on the page, by the show's letterbox rule (the
@@ -188,6 +213,7 @@ class PageDisplay {
 
   // Leaves full screen (the display restored); the canvas stays until close.
   restore() {
+    this.restoring = true;
     if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
     if (screen.orientation && screen.orientation.unlock) {
       try {
@@ -216,8 +242,8 @@ class PageDisplay {
     this.closeButton.remove();
     document.title = this.pageTitle;
     window.removeEventListener("resize", this.onLayout);
-    document.removeEventListener("fullscreenchange", this.onLayout);
-    document.removeEventListener("webkitfullscreenchange", this.onLayout);
+    document.removeEventListener("fullscreenchange", this.onFullscreenChange);
+    document.removeEventListener("webkitfullscreenchange", this.onFullscreenChange);
     if (this.frameRequest) cancelAnimationFrame(this.frameRequest);
     this.frameRequest = 0;
     this.waiting = null;
