@@ -39,13 +39,27 @@ bool initialise(SetupDialogWindow& dialog, const MusicInterface& music) {
   return true;
 }
 
+bool cancel(SetupDialogWindow& dialog) {
+  demo.run_requested = false;
+  dialog.end_dialog();
+  dialog.post_quit(0);
+  return false;
+}
+
 bool confirm(SetupDialogWindow& dialog, const MusicInterface& music) {
   const int selected = dialog.selected_device();
   const int driver = selected >= 0 && selected == no_sound_entry ? music_no_sound : selected;
   // The name is taken before init, which may list the devices anew.
   const char* listed = driver >= 0 ? music.driver_name(driver) : nullptr;
   const std::string device = listed != nullptr ? listed : "";
-  if (!music.init(driver)) {
+  const bool started = music.init(driver);
+  // A sound start may wait seconds on a slow sound server; a Cancel pressed
+  // meanwhile is what the viewer wants now, whatever the start gave.
+  if (dialog.cancel_pressed_meanwhile()) {
+    if (started) music.stop();
+    return cancel(dialog);
+  }
+  if (!started) {
     const std::string text =
         sound_failure_text(listed != nullptr ? device.c_str() : nullptr, music.failure());
     dialog.show_message(text.c_str(), "snd err");
@@ -62,13 +76,6 @@ bool confirm(SetupDialogWindow& dialog, const MusicInterface& music) {
   dialog.end_dialog();
   dialog.post_quit(0);
   return true;
-}
-
-bool cancel(SetupDialogWindow& dialog) {
-  demo.run_requested = false;
-  dialog.end_dialog();
-  dialog.post_quit(0);
-  return false;
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ std::string sound_failure_text(const char* device, const char* reason);
 //     is the default device; music_no_sound for "No sound"); on failure show
 //     "snd err" with sound_failure_text and keep the dialog; otherwise open
 //     the music, take the full-screen flag and the resolution, end the dialog
-//     and the loop with run_requested set.
+//     and the loop with run_requested set. A Cancel or close pressed while
+//     the init ran (cancel_pressed_meanwhile) ends as Cancel does, with no
+//     message and the music stopped if it had started.
 //   command cancel, close: end the dialog and the loop without a run.
 bool setup_dialog_handler(SetupDialogWindow& dialog, DialogMessage message, int32_t control_id,
                           const MusicInterface& music);

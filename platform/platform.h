@@ -103,6 +103,12 @@ class SetupDialogWindow {
   virtual void show_message(const char* text, const char* caption) = 0;
   // Hides the dialog for good; it is never shown again.
   virtual void end_dialog() = 0;
+  // Takes the input that waited while the handler was busy with a command
+  // (a sound start that waits on a slow sound server): true when the viewer
+  // pressed Cancel or the close box meanwhile; that press is not sent to the
+  // handler again. Other button presses of that time are dropped. A window
+  // system that delivers no input during a command returns false.
+  virtual bool cancel_pressed_meanwhile() = 0;
   // Ends the message loop that runs the dialog: platform_run_setup_dialog
   // returns `code` once the handler has returned.
   virtual void post_quit(int code) = 0;

@@ -287,13 +287,24 @@ bool SetupDialog::send(DialogMessage message, int32_t control_id) {
 
 void SetupDialog::on_control(Fl_Widget*, void* data) {
   const Command* command = static_cast<const Command*>(data);
-  command->dialog->send(DialogMessage::command, command->id);
+  SetupDialog* dialog = command->dialog;
+  if (dialog->taking_waiting_input_) {
+    // The handler is still busy with a command: no second one starts inside it.
+    if (command->id == control_cancel) dialog->cancel_waited_ = true;
+    return;
+  }
+  dialog->send(DialogMessage::command, command->id);
 }
 
 void SetupDialog::on_close(Fl_Widget*, void* data) {
   // Esc is no dialog key; only the close box and the window menu close it.
   if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-  static_cast<SetupDialog*>(data)->send(DialogMessage::close, 0);
+  auto* dialog = static_cast<SetupDialog*>(data);
+  if (dialog->taking_waiting_input_) {
+    dialog->cancel_waited_ = true;
+    return;
+  }
+  dialog->send(DialogMessage::close, 0);
 }
 
 void SetupDialog::on_device_picked(Fl_Widget*, void* data) {
@@ -354,6 +365,17 @@ void SetupDialog::show_message(const char* text, const char* caption) {
 void SetupDialog::end_dialog() {
   window_->hide();
   Fl::flush();
+}
+
+bool SetupDialog::cancel_pressed_meanwhile() {
+  // The clicks of that time wait in the display's queue: FLTK hands them to
+  // the controls, whose callbacks only note a Cancel. A click is a press and
+  // a release, which may need more than one pass.
+  taking_waiting_input_ = true;
+  cancel_waited_ = false;
+  for (int pass = 0; pass < 4 && Fl::ready(); ++pass) Fl::check();
+  taking_waiting_input_ = false;
+  return cancel_waited_;
 }
 
 void SetupDialog::post_quit(int code) {

@@ -66,6 +66,7 @@ class SetupDialog final : public SetupDialogWindow {
   bool is_checked(int32_t id) const override;
   void show_message(const char* text, const char* caption) override;
   void end_dialog() override;
+  bool cancel_pressed_meanwhile() override;
   void post_quit(int code) override;
 
   // Sends a message to the handler, as the controls and the close box do.
@@ -100,6 +101,9 @@ class SetupDialog final : public SetupDialogWindow {
   int picked_device_ = -1;
   bool quit_posted_ = false;
   int quit_code_ = 0;
+  // Inside cancel_pressed_meanwhile: presses are taken there, not sent.
+  bool taking_waiting_input_ = false;
+  bool cancel_waited_ = false;
 };
 
 // The first image of an embedded icon group, decoded.

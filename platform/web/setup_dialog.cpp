@@ -86,6 +86,9 @@ class PageDialog final : public SetupDialogWindow {
     platform_message_box(text, caption, this);
   }
   void end_dialog() override { page_dialog_end(); }
+  // The page runs the handler to its end before it takes the next event:
+  // a click during a command comes to the handler after it, as a command.
+  bool cancel_pressed_meanwhile() override { return false; }
   void post_quit(int code) override {
     quit_posted_ = true;
     quit_code_ = code;

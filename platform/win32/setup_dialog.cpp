@@ -15,6 +15,7 @@ class Win32SetupDialog final : public SetupDialogWindow {
   HWND window() const { return dialog_; }
   void attach(HWND dialog) { dialog_ = dialog; }
   bool handle(DialogMessage message, int32_t control_id) {
+    if (take_waiting(message, control_id)) return true;
     return desc_.handler(*this, message, control_id, desc_.user);
   }
   int quit_code() const { return quit_code_; }
@@ -44,6 +45,31 @@ class Win32SetupDialog final : public SetupDialogWindow {
     // A modeless dialog ends by being destroyed.
     if (dialog_ != nullptr && IsWindow(dialog_)) DestroyWindow(dialog_);
   }
+  bool cancel_pressed_meanwhile() override {
+    // The clicks of that time wait in the thread's queue: dispatched as the
+    // dialog's own loop does, they reach the buttons, whose commands come back
+    // to dialog_procedure, which only notes a Cancel while this runs.
+    taking_waiting_input_ = true;
+    cancel_waited_ = false;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {  // for the program's own loop
+        PostQuitMessage(static_cast<int>(message.wParam));
+        break;
+      }
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    taking_waiting_input_ = false;
+    return cancel_waited_;
+  }
+  // While cancel_pressed_meanwhile takes the waiting input: notes a Cancel or
+  // a close and drops any other command. False outside it.
+  bool take_waiting(DialogMessage message, int32_t control_id) {
+    if (!taking_waiting_input_) return false;
+    if (message == DialogMessage::close || control_id == control_cancel) cancel_waited_ = true;
+    return true;
+  }
   void post_quit(int code) override {
     quit_code_ = code;
     PostQuitMessage(code);
@@ -53,6 +79,8 @@ class Win32SetupDialog final : public SetupDialogWindow {
   const SetupDialogDesc& desc_;
   HWND dialog_ = nullptr;
   int quit_code_ = 0;
+  bool taking_waiting_input_ = false;
+  bool cancel_waited_ = false;
 };
 
 INT_PTR CALLBACK dialog_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -30,6 +30,12 @@ class FakeDialog final : public SetupDialogWindow {
     messages.push_back(std::string(caption) + ": " + text);
   }
   void end_dialog() override { ++ended; }
+  bool cancel_pressed_meanwhile() override {
+    ++waiting_input_taken;
+    const bool pressed = cancel_waiting;
+    cancel_waiting = false;
+    return pressed;
+  }
   void post_quit(int code) override { quits.push_back(code); }
 
   // The automatic radio buttons uncheck one another when clicked.
@@ -46,6 +52,8 @@ class FakeDialog final : public SetupDialogWindow {
   std::vector<std::string> messages;
   int ended = 0;
   std::vector<int> quits;
+  bool cancel_waiting = false;  // a Cancel pressed while the handler is busy
+  int waiting_input_taken = 0;
 };
 
 // The fields the dialog writes, back to their initial values.
@@ -283,6 +291,49 @@ TEST_F(SetupDialogHandlerTest, CancelAfterAFailedInitStillEndsWithoutARun) {
   EXPECT_FALSE(demo.run_requested);
   EXPECT_EQ(dialog.quits, std::vector<int>{0});
   EXPECT_EQ(fake.open_calls, 0);
+}
+
+// Cancel pressed while the sound started (a slow sound server): the program
+// ends as Cancel ends it, with no "snd err" and no run, whether the start
+// failed or succeeded; a started device is closed again.
+TEST_F(SetupDialogHandlerTest, CancelPressedWhileTheSoundStartsWins) {
+  for (const bool start_works : {false, true}) {
+    SCOPED_TRACE(start_works ? "the start works" : "the start fails");
+    FakeDialog fresh;
+    fake = FakeMusicScript{};
+    fake.drivers = {"slow"};
+    fake.init_answers = {start_works};
+    reset_demo();
+    setup_dialog_handler(fresh, DialogMessage::init_dialog, 0, fake_music(fake));
+    fresh.cancel_waiting = true;
+    fake.calls.clear();
+
+    EXPECT_FALSE(setup_dialog_handler(fresh, DialogMessage::command, control_ok, fake_music(fake)));
+    EXPECT_EQ(fresh.waiting_input_taken, 1);
+    EXPECT_TRUE(fresh.messages.empty());
+    EXPECT_FALSE(demo.run_requested);
+    EXPECT_EQ(fresh.ended, 1);
+    EXPECT_EQ(fresh.quits, std::vector<int>{0});
+    EXPECT_EQ(fake.open_calls, 0);
+    EXPECT_EQ(fake.stop_calls, start_works ? 1 : 0);
+    EXPECT_EQ(demo.screen_width, 0);
+  }
+}
+
+// No Cancel waiting: the waiting input is still taken once per press, and the
+// answer is the start's.
+TEST_F(SetupDialogHandlerTest, WithoutAWaitingCancelThePressGoesOn) {
+  fake.drivers = {"broken", "working"};
+  fake.init_answers = {false, true};
+  send(DialogMessage::init_dialog);
+  EXPECT_FALSE(send(DialogMessage::command, control_ok));
+  EXPECT_EQ(dialog.waiting_input_taken, 1);
+  EXPECT_EQ(dialog.messages.size(), 1u);
+  dialog.select_device(1);
+  EXPECT_TRUE(send(DialogMessage::command, control_ok));
+  EXPECT_EQ(dialog.waiting_input_taken, 2);
+  EXPECT_EQ(fake.stop_calls, 0);
+  EXPECT_TRUE(demo.run_requested);
 }
 
 TEST_F(SetupDialogHandlerTest, OtherControlsAreLeftToThemselves) {

@@ -14,7 +14,8 @@
   and one line on stderr says why the sound stopped.
 
 Prints "list_s frozen VALUE", "dialog_s frozen VALUE", "morvane_s frozen
-VALUE", "morvane_default_s frozen VALUE", "cancel_s frozen VALUE" and
+VALUE", "morvane_default_s frozen VALUE", "cancel_s frozen VALUE",
+"morvane_cancel_s frozen VALUE" and
 "snd_err_s frozen VALUE" (seconds). Exit code
 77 (skip) when PulseAudio or the X tools are missing.
 """
@@ -87,10 +88,16 @@ def frozen_at_start(args, session, scratch):
                                                 f"({listed:.2f} s)")
         # Every device another output could offer would lead to the frozen server.
         e2e.check(result.stdout == "", f"no device is listed ({result.stdout!r})")
-        # The list as shown; a typed name that is no device, which asks for the
-        # default device (ALSA's, the frozen server's plug-in, where SDL would
-        # wait 30 s); Cancel.
-        for typed, press, what, key in ((None, e2e.OK, "MORVANE", "morvane"),
+        # Cancel pressed while MORVANE for the default device (ALSA's, the
+        # frozen server's plug-in, where SDL would wait 30 s) still waits for
+        # the server, which ends the program with no "snd err" (first: each
+        # client left waiting fills the frozen server's queue of connections,
+        # and later ones may be turned away at once); the list as shown; a
+        # typed name that is no device, which asks for the default device;
+        # Cancel.
+        for typed, press, what, key in (("no such device", (e2e.OK, e2e.CANCEL),
+                                         "Cancel during MORVANE", "morvane_cancel"),
+                                        (None, e2e.OK, "MORVANE", "morvane"),
                                         ("no such device", e2e.OK, "MORVANE for the default device",
                                          "morvane_default"),
                                         (None, e2e.CANCEL, "Cancel", "cancel")):
@@ -107,12 +114,27 @@ def frozen_at_start(args, session, scratch):
                 session.wait_drawn(dialog)
                 if typed is not None:
                     private.choose(session, dialog, typed)
+                presses = press if isinstance(press, tuple) else (press,)
                 pressed = time.monotonic()
-                session.click(window, *dialog.centre_of(press))
+                session.click(window, *dialog.centre_of(presses[0]))
+                for control in presses[1:]:
+                    # The next press half a second after the first, while the
+                    # program may still wait for the server.
+                    session.run("xdotool", "mousemove", "--window", str(window),
+                                *map(str, dialog.centre_of(control)))
+                    time.sleep(max(0.0, pressed + 0.5 - time.monotonic()))
+                    session.run("xdotool", "click", "1")
                 took = answered(session, process, what, pressed)
                 print(f"{key}_s frozen {took:.2f}", flush=True)
-                if press == e2e.CANCEL:
-                    e2e.check(process.poll() == 0, f"Cancel ends the program (exit code {process.poll()})")
+                if presses[-1] == e2e.CANCEL:
+                    e2e.check(not session.find_windows("snd err"), f'{what}: no "snd err"')
+                    # A short wait for the exit status after the window went.
+                    deadline = time.monotonic() + max(0.0, ANSWER_LIMIT_S - took)
+                    while process.poll() is None and time.monotonic() < deadline:
+                        time.sleep(0.05)
+                    e2e.check(process.poll() == 0,
+                              f"{what} ends the program within {ANSWER_LIMIT_S:g} s "
+                              f"(exit code {process.poll()})")
             finally:
                 e2e.stop(process)
                 log.close()
