@@ -146,14 +146,17 @@ void on_close() {
 
 // The X server went away under the show (it ended, or the compositor it ran
 // in did): say so and end with a failure code, the music stopped first as on
-// every way out. Nothing is asked of the display any more, and a second loss
-// met on the way out (an exit handler still talking to it) ends at once.
+// every way out. Nothing is asked of the display any more: the process ends
+// without its exit handlers, whose GL driver and toolkit parts would still
+// talk to it, and a second loss met on the way out ends it at once.
+[[noreturn]] void end_without_display() { std::_Exit(EXIT_FAILURE); }
+
 int on_display_lost(Display*) {
   static bool lost = false;
   if (!lost) std::fputs("morvane: the display closed under the show (X I/O error)\n", stderr);
-  if (lost || leaving_show()) std::_Exit(EXIT_FAILURE);
+  if (lost || leaving_show()) end_without_display();
   lost = true;
-  static const QuitSteps display_gone{stop_sound, [] {}, [] {}};
+  static const QuitSteps display_gone{stop_sound, [] {}, end_without_display};
   leave_show(display_gone, EXIT_FAILURE);
 }
 

@@ -2,9 +2,11 @@
 """Faults the program meets in the wild, each with a clear outcome and never a
 crash or a hang: no display, game mode refused, a storm of keys and resizes,
 the window closed by the window manager, a sound device that opens but never
-plays, and a sound device that fails in the middle of the show.
+plays, a sound device that fails in the middle of the show, and the X server
+ending under the show (a failure code and one line that says so).
 
-Runs on an X server of its own, with the helpers of end_to_end.py.
+Runs on an X server of its own, with the helpers of end_to_end.py; the
+scenario that ends its X server starts one more for itself.
 """
 import contextlib
 import os
@@ -15,8 +17,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from end_to_end import (FULLSCREEN, OK, Failure, check, quit_show, run_scenarios,  # noqa: E402
-                        show_is_drawing, wait_exit)
+from end_to_end import (FULLSCREEN, OK, Failure, Session, XServer, check, quit_show,  # noqa: E402
+                        run_scenarios, show_is_drawing, wait_exit)
 
 SHOW = "MORVANE::ZELTAK"
 
@@ -168,10 +170,27 @@ def sound_close_hangs(session):
             check(closed == "closed\n", f"the quit path began closing the device ({closed!r})")
 
 
+def display_goes_away(session):
+    print("the X server ends under the show", flush=True)
+    server = XServer()  # its own, which this scenario ends
+    try:
+        own = Session(session.args, server, session.scratch)
+        with showing(own, SDL_AUDIODRIVER="dummy") as (dialog, show):
+            check(show_is_drawing(own, show, "display_goes_away"), "the show is drawn")
+            server.process.kill()
+            code = wait_exit(own, dialog.process, 15)
+            check(code == 1, f"the program ends with exit code 1 (got {code})")
+            lines = dialog.output().splitlines()
+            check(lines == ["morvane: the display closed under the show (X I/O error)"],
+                  f"and says so in one line ({lines})")
+    finally:
+        server.stop()
+
+
 def main():
     return run_scenarios((no_display, game_mode_refused, key_and_resize_storm, window_manager_close,
                           termination_requests, music_never_starts, device_fails_mid_show,
-                          sound_close_hangs), "faults")
+                          sound_close_hangs, display_goes_away), "faults")
 
 
 if __name__ == "__main__":

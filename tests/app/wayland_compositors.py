@@ -262,9 +262,9 @@ def compositor_goes_away(session):
         os.killpg(session.compositor.process.pid, signal.SIGKILL)
         code = wait_exit(session, dialog.process, 15)
         check(code == 1, f"the program ends with exit code 1 (got {code})")
-        output = dialog.output()
-        check("morvane: the display closed under the show" in output,
-              f"and says why ({output.strip()!r})")
+        lines = dialog.output().splitlines()
+        check(lines == ["morvane: the display closed under the show (X I/O error)"],
+              f"and says so in one line ({lines})")
 
 
 SCENARIOS = (windowed, full_screen, compositor_goes_away)
