@@ -12,6 +12,10 @@ black bars, the compositor lives on, and Esc or closing the window ends the
 program with 0; and when the compositor goes away under the show, the program
 says so and ends with a failure code.
 
+Where a release's mutter cannot run nested, it runs headless on a virtual
+monitor of that size, and the full-screen picture is read from the show's own
+window instead of the compositor's output.
+
 Under mutter the program is told nothing of Wayland (no WAYLAND_DISPLAY) and
 finds Xwayland by its RandR outputs; under weston it runs as in a desktop
 session, WAYLAND_DISPLAY set.
@@ -36,24 +40,40 @@ SCREEN = (1920, 1080)
 DISPLAY_LINE = re.compile(r"(?:Using public X11 display|xserver listening on display) (:\d+)")
 
 
+def help_text(program):
+    result = subprocess.run([program, "--help"], capture_output=True, text=True, timeout=30)
+    return result.stdout + result.stderr
+
+
 class Compositor:
     """A Wayland compositor with Xwayland, its output a window of the outer X
     server, with a runtime folder of its own (its Wayland socket, mutter's X
     authority). Stopped with everything it started."""
 
-    def __init__(self, kind, outer, scratch):
+    def __init__(self, kind, outer, scratch, headless=False):
         self.kind = kind
         self.runtime = tempfile.mkdtemp(prefix=f"morvane-{kind}-runtime-")  # mode 0700
         self.log_path = os.path.join(scratch, kind + ".log")
         env = {k: v for k, v in os.environ.items()
                if k not in ("WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS")}
         env.update(DISPLAY=outer.display, XDG_RUNTIME_DIR=self.runtime)
+        options = help_text(kind)
+        # Nested, its output is a window of the outer server, which a
+        # screenshot of that server's root shows; where a release's mutter
+        # has no nested mode, it runs headless on a virtual monitor and the
+        # show's own window is photographed instead.
+        self.nested = kind != "mutter" or ("--nested" in options and not headless)
         if kind == "mutter":
             # mutter wants a session bus; its nested output takes this mode.
             env["MUTTER_DEBUG_DUMMY_MODE_SPECS"] = "%dx%d" % SCREEN
-            command = ["dbus-run-session", "--", "mutter", "--wayland", "--nested"]
+            way = ["--nested"] if self.nested else ["--headless", "--virtual-monitor",
+                                                     "%dx%d" % SCREEN]
+            command = ["dbus-run-session", "--", "mutter", "--wayland", *way]
         else:
-            command = ["weston", "--backend=x11-backend.so", "--xwayland", "--use-pixman",
+            # Module names and the renderer option as this release spells them.
+            backend = "x11-backend.so" if "x11-backend.so" in options else "x11"
+            renderer = "--renderer=pixman" if "--renderer" in options else "--use-pixman"
+            command = ["weston", f"--backend={backend}", "--xwayland", renderer,
                        "--width=%d" % SCREEN[0], "--height=%d" % SCREEN[1],
                        "--socket=wayland-0"]
         self.log = open(self.log_path, "wb")
@@ -133,11 +153,16 @@ class XwaylandSession(Session):
         self.scratch = scratch
         self.plan = read_plan(args.dialog_plan, self.env)
 
-    def screen(self, name):
+    def screen(self, name, show):
+        """What the compositor shows: the outer server's root where the
+        compositor is nested, else the show's full-screen window."""
         path = os.path.join(self.args.shots, name + ".png")
-        env = dict(os.environ, DISPLAY=self.outer.display)
+        if self.compositor.nested:
+            env, window = dict(os.environ, DISPLAY=self.outer.display), "root"
+        else:
+            env, window = self.env, str(show)
         try:
-            subprocess.run(["import", "-window", "root", path], env=env, check=True, timeout=120)
+            subprocess.run(["import", "-window", window, path], env=env, check=True, timeout=120)
         except subprocess.TimeoutExpired:
             raise Failure("no screenshot of the compositor's output within 120 s")
         raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True,
@@ -200,12 +225,12 @@ def open_full_screen(session, dialog, name, look):
            " full-screen state")
     check(screen_size(session) == SCREEN, "the display keeps the desktop's mode")
     if look:
-        look_at_the_letterbox(session, name)
+        look_at_the_letterbox(session, name, show)
     check(session.compositor.alive(), f"{name} lives on under the full-screen show")
     return show
 
 
-def look_at_the_letterbox(session, name):
+def look_at_the_letterbox(session, name, show):
     """The 4:3 frame across the full height, black bars left and right, on the
     compositor's output. Screenshots of a busy nested compositor are slow: the
     wait is long."""
@@ -214,7 +239,7 @@ def look_at_the_letterbox(session, name):
     bar = (screen_w - picture_w) // 2
     deadline = time.monotonic() + 240
     while True:
-        raw, path = session.screen(f"{name}_full_screen")
+        raw, path = session.screen(f"{name}_full_screen", show)
         middle = list(pixels(raw, screen_w, (bar + 4, 0, picture_w - 8, screen_h)))[::11]
         mean = sum(sum(p) for p in middle) / (3 * len(middle))
         colours = len(set(middle))
@@ -276,6 +301,8 @@ def main():
     parser = scenario_arguments()
     parser.add_argument("--compositor", choices=[c for c, _ in COMPOSITORS],
                         help="only this one (default: every one)")
+    parser.add_argument("--headless", action="store_true",
+                        help="mutter on a virtual monitor even where it can run nested")
     args = parser.parse_args()
     for tool in ("Xvfb", "xdotool", "xprop", "import", "convert", "dbus-run-session", "mutter",
                  "weston", "Xwayland"):
@@ -291,7 +318,7 @@ def main():
         scratch = tempfile.mkdtemp(prefix=f"morvane-{kind}-")
         compositor = None
         try:
-            compositor = Compositor(kind, outer, scratch)
+            compositor = Compositor(kind, outer, scratch, args.headless)
             session = XwaylandSession(args, outer, compositor, scratch, wayland_display)
             for scenario in SCENARIOS:
                 scenario(session)
