@@ -153,6 +153,10 @@ class XwaylandSession(Session):
         self.scratch = scratch
         self.plan = read_plan(args.dialog_plan, self.env)
 
+    def outer_pointer_to(self, x, y):
+        env = dict(os.environ, DISPLAY=self.outer.display)
+        subprocess.run(["xdotool", "mousemove", str(x), str(y)], env=env, check=True, timeout=30)
+
     def screen(self, name, show):
         """What the compositor shows: the outer server's root where the
         compositor is nested, else the show's full-screen window."""
@@ -237,6 +241,10 @@ def look_at_the_letterbox(session, name, show):
     screen_w, screen_h = SCREEN
     picture_w = screen_h * 4 // 3
     bar = (screen_w - picture_w) // 2
+    if session.compositor.nested:
+        # The compositor's pointer follows the outer server's: put it over a
+        # bar, where the show's hidden cursor must leave it black.
+        session.outer_pointer_to(bar // 2, screen_h // 2)
     deadline = time.monotonic() + 240
     while True:
         raw, path = session.screen(f"{name}_full_screen", show)
@@ -257,7 +265,7 @@ def look_at_the_letterbox(session, name, show):
                           f" {len(edges)} edge pixels lit; {path})")
         time.sleep(0.5)
     passed(f"{name} shows the scene ({colours} colours) as a {picture_w} x {screen_h} frame"
-           f" between black bars, its edge columns lit")
+           f" between black bars (the pointer over one, hidden), its edge columns lit")
 
 
 def full_screen(session):
