@@ -41,6 +41,8 @@ const char* music_failure() {
       return "no sound output could be started on this machine";
     case SoundError::device_open_failed:
       return "the device is missing or in use";
+    case SoundError::output_gone:
+      return "the sound server went away";
     case SoundError::already_initialised:
       return "a sound device is open already";
     case SoundError::invalid_param:

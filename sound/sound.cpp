@@ -121,12 +121,9 @@ constexpr int no_audio_system = -3;
 // cannot list its devices. The device is looked up by its identity in a new
 // listing every time: the list may have changed since it was shown (a sound
 // server that restarted lists its sinks anew, a device was unplugged, and an
-// index of the old list means nothing). A device of an output that is no
-// longer the one in use (a sound server gone for good) gives way to the
-// default device of the next.
+// index of the old list means nothing).
 int find_chosen_device() {
   if (library.default_device) return sound_default_device;
-  if (library.device_output != library.output) return sound_default_device;
   if (!list_devices(library.lookup)) return no_audio_system;
   const auto found = std::find_if(
       library.lookup.begin(), library.lookup.end(),
@@ -193,6 +190,12 @@ bool sound_init(int rate, int channels) {
   // Asked afresh: a sound server may have gone, come back or restarted since
   // the devices were listed.
   choose_output();
+  // The chosen device lives in the output it was listed by: with that output
+  // gone (a sound server gone for good), another output's device would be one
+  // the caller did not choose.
+  if (!library.default_device && library.device_output != library.output) {
+    return fail(SoundError::output_gone);
+  }
   if (library.output == nullptr || library.decoder == nullptr)
     return fail(SoundError::no_audio_driver);
   const int device = find_chosen_device();

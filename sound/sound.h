@@ -44,6 +44,8 @@ enum class SoundError : int {
   decoder_failed,       // the decoder could not be set up
   no_free_channel,      // every channel is busy, or the asked one is
   already_played,       // a stream plays once; it is playing or has been played
+  output_gone,          // the output the chosen device was listed by is gone (a sound server
+                        // gone for good); the device list is to be read again
 };
 
 // Channels of sound_stream_play.
@@ -87,7 +89,9 @@ const char* sound_device_name(int i);
 // device was unplugged, sound_close forgot it), and fails with
 // device_open_failed when it is no longer there, never opening another. When
 // the output it was listed by is no longer available (a sound server gone for
-// good), sound_init opens the default device of the next available output.
+// good), sound_init fails with output_gone, never opening another output's
+// device; a new sound_device_count lists what there is now. A sound server
+// that restarted is the same output: its device is found again.
 bool sound_set_device(int device);
 
 // --- running ----------------------------------------------------------------

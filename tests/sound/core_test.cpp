@@ -303,24 +303,46 @@ TEST_F(SoundCore, DevicesCalledAlikeAreToldApart) {
   }
 }
 
-// A sound server gone for good after its sinks were listed: the next output
-// takes over with its default device; the one gone is released.
-TEST_F(SoundCore, AnOutputGoneForGoodGivesWayToTheNext) {
-  fakes[1].devices = {"other"};
-  ASSERT_EQ(sound_device_count(), 2);
-  ASSERT_TRUE(sound_set_device(1));
+// A sound server gone for good after its sinks were listed: its device is
+// nowhere, and no other output's device plays instead (with or without another
+// output to take over); the one gone is released, and a new listing shows
+// what there is now. A server that comes back has the device again.
+TEST_F(SoundCore, AnOutputGoneForGoodIsAnErrorNeverAnotherDevice) {
+  for (const bool next_available : {true, false}) {
+    SCOPED_TRACE(next_available ? "another output is there" : "no other output");
+    sound_close();
+    fakes[0] = FakeOutput{};
+    fakes[1] = FakeOutput{};
+    fakes[1].devices = {"other"};
+    fakes[1].available = next_available;
+    ASSERT_EQ(sound_device_count(), 2);
+    ASSERT_TRUE(sound_set_device(1));
+    fakes[0].available = false;
+    EXPECT_FALSE(sound_init(mix_rate, 64));
+    EXPECT_EQ(sound_last_error(), SoundError::output_gone);
+    EXPECT_FALSE(fakes[0].open);
+    EXPECT_FALSE(fakes[1].open);
+    EXPECT_EQ(fakes[1].opened_device, -99) << "nothing opened on the other output";
+    EXPECT_EQ(fakes[0].releases, 1);
+    // Every try says the same while the server stays away.
+    EXPECT_FALSE(sound_init(mix_rate, 64));
+    EXPECT_EQ(sound_last_error(), SoundError::output_gone);
+    // Back again: its device, found by its name.
+    fakes[0].available = true;
+    ASSERT_TRUE(sound_init(mix_rate, 64));
+    EXPECT_TRUE(fakes[0].open);
+    EXPECT_EQ(fakes[0].opened_device, 1);
+    sound_close();
+  }
+  // Gone, and listed again: the other output's devices, which can be chosen.
   fakes[0].available = false;
+  fakes[1].available = true;
+  ASSERT_EQ(sound_device_count(), 1);
+  EXPECT_STREQ(sound_device_name(0), "other");
+  ASSERT_TRUE(sound_set_device(0));
   ASSERT_TRUE(sound_init(mix_rate, 64));
-  EXPECT_FALSE(fakes[0].open);
-  EXPECT_EQ(fakes[0].releases, 1);
   EXPECT_TRUE(fakes[1].open);
-  EXPECT_EQ(fakes[1].opened_device, sound_default_device);
-  sound_close();
-  // Back again: its device, found by its name.
-  fakes[0].available = true;
-  ASSERT_TRUE(sound_init(mix_rate, 64));
-  EXPECT_TRUE(fakes[0].open);
-  EXPECT_EQ(fakes[0].opened_device, 1);
+  EXPECT_EQ(fakes[1].opened_device, 0);
 }
 
 // The device's loss is the output's word, only while a device is open; a
