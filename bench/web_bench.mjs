@@ -103,7 +103,7 @@ try {
   }, start, first, count, pixelsCut);
   const pid = browser.process().pid;
   const measure = async (name, restart, drawFrames, into = web) => {
-    const cpu = {all: 0, renderer: 0, "gpu-process": 0};
+    const cpu = {all: 0, renderer: 0, main: 0, "gpu-process": 0};
     const fps = [];
     for (let run = 0; run < runs; run++) {
       await restart();
@@ -118,7 +118,8 @@ try {
     fps.sort((a, b) => a - b);
     const perFrame = (seconds) => seconds * 1000 / (runs * frames);
     into.set(name, {fps: fps[Math.floor(fps.length / 2)], cpu: perFrame(cpu.all),
-                   renderer: perFrame(cpu.renderer), gpu: perFrame(cpu["gpu-process"])});
+                   renderer: perFrame(cpu.renderer), main: perFrame(cpu.main),
+                   gpu: perFrame(cpu["gpu-process"])});
     process.stderr.write(`web_bench: ${name}${into === web ? "" : ", pixels cut away,"} done\n`);
   };
   for (const {name, start} of holds) {
@@ -149,8 +150,8 @@ console.log(`Native: ${renderer}. Page: Chromium ${output("/usr/bin/chromium", [
             `WebGL on ${webRenderer}.`);
 console.log(`${runs} runs of ${frames} frames after ${warmup} frames of warm-up, at ${width}x${height}.`);
 console.log("");
-console.log("| scene | native fps | native CPU ms/frame | page fps | page CPU ms/frame | of it: page's process | of it: GPU process | GPU process with the pixels cut away | page / native | within 1.5 x |");
-console.log("|---|---:|---:|---:|---:|---:|---:|---:|---:|:-:|");
+console.log("| scene | native fps | native CPU ms/frame | page fps | page CPU ms/frame | of it: page's process | of that: its main thread | of it: GPU process | GPU process with the pixels cut away | page / native | within 1.5 x |");
+console.log("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|:-:|");
 for (const name of [BASELINE, ...holds.map((h) => h.name)]) {
   const n = native.get(name);
   const w = web.get(name);
@@ -158,6 +159,6 @@ for (const name of [BASELINE, ...holds.map((h) => h.name)]) {
   const cut = pixelsCut.get(name);
   const ratio = w.cpu / n.cpu;
   console.log(`| ${name} | ${n.fps.toFixed(1)} | ${n.cpu.toFixed(2)} | ${w.fps.toFixed(1)} | ${w.cpu.toFixed(2)} | ` +
-              `${w.renderer.toFixed(2)} | ${w.gpu.toFixed(2)} | ${cut ? cut.gpu.toFixed(2) : "-"} | ` +
+              `${w.renderer.toFixed(2)} | ${w.main.toFixed(2)} | ${w.gpu.toFixed(2)} | ${cut ? cut.gpu.toFixed(2) : "-"} | ` +
               `${ratio.toFixed(2)} | ${ratio <= 1.5 ? "yes" : "no"} |`);
 }

@@ -10,7 +10,10 @@ function output(command, commandArgs) {
 
 // CPU seconds (user and system) of a process and all its descendants, from
 // /proc, in all and by the kind of Chromium process (renderer: the page's
-// WebAssembly and WebGL calls; gpu-process: SwiftShader; browser: the rest).
+// process; gpu-process: SwiftShader; browser: the rest), and of the renderers'
+// main threads alone ("main": the page's JavaScript and WebAssembly and its
+// WebGL calls; the renderer's other threads composite the frames and play the
+// music, work that grows with the time a frame takes, not with the page's).
 export function treeCpu(root) {
   const tick = Number(output("getconf", ["CLK_TCK"]).trim());
   const children = new Map();
@@ -32,11 +35,21 @@ export function treeCpu(root) {
     } catch (gone) {
       continue;
     }
-    times.set(Number(entry), {kind, seconds: (Number(fields[11]) + Number(fields[12])) / tick});
+    let main = 0;
+    if (kind === "renderer") {
+      try {
+        const task = fs.readFileSync(`/proc/${entry}/task/${entry}/stat`, "utf8");
+        const taskFields = task.slice(task.lastIndexOf(")") + 2).split(" ");
+        main = (Number(taskFields[11]) + Number(taskFields[12])) / tick;
+      } catch (gone) {
+        continue;
+      }
+    }
+    times.set(Number(entry), {kind, main, seconds: (Number(fields[11]) + Number(fields[12])) / tick});
     if (!children.has(parent)) children.set(parent, []);
     children.get(parent).push(Number(entry));
   }
-  const total = {all: 0, renderer: 0, "gpu-process": 0};
+  const total = {all: 0, renderer: 0, main: 0, "gpu-process": 0};
   const stack = [root];
   while (stack.length > 0) {
     const pid = stack.pop();
@@ -44,6 +57,7 @@ export function treeCpu(root) {
     if (t) {
       total.all += t.seconds;
       if (t.kind in total) total[t.kind] += t.seconds;
+      total.main += t.main;
     }
     stack.push(...(children.get(pid) || []));
   }
