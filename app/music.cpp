@@ -21,14 +21,14 @@ void music_configure() {
   sound_set_buffer_size(buffer_ms);
 }
 
-int music_driver_count() { return sound_device_count(); }
+int music_device_count() { return sound_device_count(); }
 
-const char* music_driver_name(int i) { return sound_device_name(i); }
+const char* music_device_name(int i) { return sound_device_name(i); }
 
-bool music_init(int driver) {
+bool music_init(int device) {
   init_error = SoundError::none;
   // A device the list does not hold is an error, never the one chosen before.
-  if (sound_set_device(driver) && sound_init(mixing_rate, software_channels)) return true;
+  if (sound_set_device(device) && sound_init(mixing_rate, software_channels)) return true;
   init_error = sound_last_error();
   return false;
 }
@@ -84,7 +84,7 @@ void music_sync_callback(uint8_t param) { demo.sync_byte.store(param, std::memor
 
 const MusicInterface& music_layer() {
   static const MusicInterface sound_library{
-      music_version, music_configure, music_driver_count, music_driver_name, music_init,
+      music_version, music_configure, music_device_count, music_device_name, music_init,
       music_open,    music_start,     music_position,     music_ended,       music_lost,
       music_silence, music_stop,      music_failure};
   return with_no_sound(sound_library);

@@ -1,8 +1,8 @@
 #pragma once
-// The program's music layer over our sound library: what the start-up and the
-// run call, with the values they pass and the results they rely on. The sound
-// library (sound/sound.h) knows only devices, streams and positions; what the
-// layer promises beyond that is kept here, and nowhere below:
+// The program's music layer over our sound library. What every music layer
+// promises is MusicInterface's (show/music_interface.h); the sound library
+// (sound/sound.h) knows only devices, streams and positions. What this layer
+// asks of the library is kept here, and nowhere below:
 //   version    music_layer_version, the layer's own (the start-up checks it)
 //   configure  a 200 ms buffer; the machine's one audio output, so there is
 //              no output type to choose
@@ -22,20 +22,23 @@
 
 #include "show/music_interface.h"
 
-float music_version();                 // music_layer_version
-void music_configure();                // buffer 200 ms
-int music_driver_count();              // sound devices of the machine's output
-const char* music_driver_name(int i);  // 0 <= i < count (else null); owned by the library
-bool music_init(int driver);           // driver index, -1 for the default device
-void music_open();                     // fills demo.music_stream (null when the bytes are no music)
-bool music_start();                    // true when the music started
-uint32_t music_position();             // play position in ms, 0 until playback begun
-bool music_ended();                    // the whole stream has been heard
-const char* music_lost();              // why the device stopped for good; null while it plays
-void music_silence();                  // closes the stream at once, the device left open
-void music_stop();                     // closes the stream and the library
-const char* music_failure();           // why the last music_init failed, in the viewer's words
-void music_sync_callback(uint8_t param);  // stores param in demo.sync_byte
+// The layer's operations, each the MusicInterface member of the same name
+// (show/music_interface.h says what each promises).
+float music_version();
+void music_configure();
+int music_device_count();
+const char* music_device_name(int i);
+bool music_init(int device);
+void music_open();
+bool music_start();
+uint32_t music_position();
+bool music_ended();
+const char* music_lost();
+void music_silence();
+void music_stop();
+const char* music_failure();
+// A module song's sync effect: stores `param` in demo.sync_byte.
+void music_sync_callback(uint8_t param);
 
 // The operations above as the one MusicInterface of the program, with the
 // device list's "No sound" (app/no_sound_music.h).

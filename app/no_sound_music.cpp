@@ -15,12 +15,12 @@ SilentMusic silent;
 
 float version() { return below->version(); }
 void configure() { below->configure(); }
-int driver_count() { return below->driver_count(); }
-const char* driver_name(int i) { return below->driver_name(i); }
+int device_count() { return below->device_count(); }
+const char* device_name(int i) { return below->device_name(i); }
 
-bool init(int driver) {
+bool init(int device) {
   silent = SilentMusic{};
-  if (driver != music_no_sound) return below->init(driver);
+  if (device != music_no_sound) return below->init(device);
   silent.chosen = true;
   return true;
 }
@@ -72,7 +72,7 @@ const char* failure() {
 
 const MusicInterface& with_no_sound(const MusicInterface& music) {
   below = &music;
-  static const MusicInterface layer{version, configure, driver_count, driver_name, init,
+  static const MusicInterface layer{version, configure, device_count, device_name, init,
                                     open,    start,     position,     ended,       lost,
                                     silence, stop,      failure};
   return layer;

@@ -4,7 +4,7 @@
 // leaves the layer below untouched; the music is silent, its position the
 // system clock's time since its start (at least 1 once started), and it
 // counts as ended from its start, so the show keeps the system clock's time.
-// Every other driver, and every call after another init, goes to the layer
+// Every other device, and every call after another init, goes to the layer
 // below. Main thread only.
 #include "show/music_interface.h"
 

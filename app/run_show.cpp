@@ -12,8 +12,10 @@
 
 namespace {
 
-// The music of the running show; the display's callbacks take no argument.
+// The music of the running show and the show's clock over it; the display's
+// callbacks take no argument.
 const MusicInterface* running_music = nullptr;
+ShowClock show_clock;
 
 void prepare() {
   build_bevel_cube();
@@ -21,11 +23,11 @@ void prepare() {
 }
 
 bool start() {
-  return start_music_and_clock(*running_music, platform_clock_ms, music_start_timeout_ms) !=
+  return start_music_and_clock(show_clock, *running_music, platform_clock_ms, music_start_timeout_ms) !=
          MusicStart::failed;
 }
 
-void tick(uint32_t now_ms) { advance_show_clock(*running_music, now_ms); }
+void tick(uint32_t now_ms) { advance_show_clock(show_clock, *running_music, now_ms); }
 
 void stop() { running_music->stop(); }
 

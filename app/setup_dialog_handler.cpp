@@ -26,9 +26,9 @@ int no_sound_entry = -1;
 
 bool initialise(SetupDialogWindow& dialog, const MusicInterface& music) {
   dialog.focus_dialog();
-  const int count = music.driver_count();
+  const int count = music.device_count();
   for (int i = 0; i < count; ++i) {
-    const char* name = music.driver_name(i);
+    const char* name = music.device_name(i);
     dialog.add_device(name != nullptr ? name : "");
   }
   dialog.add_device(no_sound_device_name);
@@ -48,11 +48,11 @@ bool cancel(SetupDialogWindow& dialog) {
 
 bool confirm(SetupDialogWindow& dialog, const MusicInterface& music) {
   const int selected = dialog.selected_device();
-  const int driver = selected >= 0 && selected == no_sound_entry ? music_no_sound : selected;
+  const int device = selected >= 0 && selected == no_sound_entry ? music_no_sound : selected;
   // The name is taken before init, which may list the devices anew.
-  const char* listed = driver >= 0 ? music.driver_name(driver) : nullptr;
-  const std::string device = listed != nullptr ? listed : "";
-  const bool started = music.init(driver);
+  const char* listed = device >= 0 ? music.device_name(device) : nullptr;
+  const std::string name = listed != nullptr ? listed : "";
+  const bool started = music.init(device);
   // A sound start may wait seconds on a slow sound server; a Cancel pressed
   // meanwhile is what the viewer wants now, whatever the start gave.
   if (dialog.cancel_pressed_meanwhile()) {
@@ -61,7 +61,7 @@ bool confirm(SetupDialogWindow& dialog, const MusicInterface& music) {
   }
   if (!started) {
     const std::string text =
-        sound_failure_text(listed != nullptr ? device.c_str() : nullptr, music.failure());
+        sound_failure_text(listed != nullptr ? name.c_str() : nullptr, music.failure());
     dialog.show_message(text.c_str(), "snd err");
     demo.run_requested = false;
     return false;  // the dialog stays open for another try

@@ -19,7 +19,7 @@ inline constexpr const char* no_sound_device_name = "No sound";
 std::string sound_failure_text(const char* device, const char* reason);
 
 // Handles one message of the setup dialog; returns true when it handled it.
-//   init_dialog: fill the device list in driver order, then "No sound";
+//   init_dialog: fill the device list in the layer's order, then "No sound";
 //     select entry 0, check "  800 x 600" and "Fullscreen".
 //   command ok: init the music with the selected device (-1 for none, which
 //     is the default device; music_no_sound for "No sound"); on failure show

@@ -32,7 +32,5 @@ struct ShaderKey {
 GLuint use_program_for(const ShaderKey& key);
 // The key the current state asks for.
 ShaderKey current_shader_key();
-// Compiles the programs of every key the show's states can form.
-void prepare_all_programs();
 // Forgets every program (the context is going away or has gone).
 void release_programs();

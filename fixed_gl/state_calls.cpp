@@ -126,8 +126,6 @@ GLboolean fgl_start(void) {
   return started ? GL_TRUE : GL_FALSE;
 }
 
-void fgl_prepare_shaders(void) { prepare_all_programs(); }
-
 void fgl_stop(void) {
   batch_stop();
   release_programs();

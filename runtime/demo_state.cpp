@@ -10,7 +10,6 @@ DemoState::DemoState()
       screen_width(0),
       screen_height(0),
       fullscreen(true),
-      start_time_ms(0),
       sync_byte(0),
       elapsed_ms(0),
       time_angle(0.0),

@@ -17,7 +17,6 @@ struct DemoState {
   int32_t screen_width;
   int32_t screen_height;
   bool fullscreen;
-  uint32_t start_time_ms;          // millisecond timer at the clock start
   std::atomic<uint8_t> sync_byte;  // the music's sync value for scene 3; stored from any thread
   uint32_t elapsed_ms;             // milliseconds since the clock start (wraps modulo 2^32)
   double time_angle;               // elapsed_ms * pi / 2000: one turn every 4 s

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "show/music_interface.h"
+#include "show/show_clock.h"
 
 // Polls `position` with no pause until it reports a non-zero play position.
 // Gives up after timeout_ms of `clock_ms` (a device that opens but never
@@ -22,17 +23,17 @@ enum class MusicStart {
 };
 
 // Calls music.start; on success waits (bounded, as above) for the first
-// non-zero music.position, sets demo.start_time_ms to `clock_ms` and starts
-// the show's clock at time 0 there, following `music` when it is heard. Says
+// non-zero music.position and starts `clock` (the run's) at show time 0 at
+// that `clock_ms` reading, following `music` when it is heard. Says
 // on stderr, in one line, when the music stayed silent (a failed start is
 // reported by the start-up, which ends the program).
-MusicStart start_music_and_clock(const MusicInterface& music, uint32_t (*clock_ms)(),
-                                 uint32_t timeout_ms);
+MusicStart start_music_and_clock(ShowClock& clock, const MusicInterface& music,
+                                 uint32_t (*clock_ms)(), uint32_t timeout_ms);
 
-// One tick of the running show at the clock reading `now_ms`: the show's
+// One tick of the running show's `clock` at the reading `now_ms`: the show's
 // time from the music's heard position (show/show_clock.h) into demo's clock
 // (set_elapsed_ms). When the sound stops before the music's end (the device
 // lost, or nothing more heard), says so on stderr in one line and silences
 // the music for good, so that a sound server that comes back later does not
 // play it out of step; the picture goes on with the system clock.
-void advance_show_clock(const MusicInterface& music, uint32_t now_ms);
+void advance_show_clock(ShowClock& clock, const MusicInterface& music, uint32_t now_ms);

@@ -7,11 +7,11 @@
 struct MusicInterface {
   float (*version)();                 // the layer's version: music_layer_version
   void (*configure)();                // the layer's settings (a buffer size), before anything else
-  int (*driver_count)();              // sound devices of the machine's output
-  const char* (*driver_name)(int i);  // 0 <= i < count, else nullptr
+  int (*device_count)();              // sound devices of the machine's output
+  const char* (*device_name)(int i);  // 0 <= i < count, else nullptr
   // A listed index, -1 for the default device, or music_no_sound: no device
   // at all, the music is silent and its position follows the system clock.
-  bool (*init)(int driver);
+  bool (*init)(int device);
   void (*open)();                     // loads the music from demo.music_data
   bool (*start)();                    // true when the music started
   uint32_t (*position)();             // play position in ms, 0 until playback has begun
@@ -33,5 +33,5 @@ struct MusicInterface {
 // (app/version_check.h): a layer built for another version is refused.
 constexpr float music_layer_version = 3.33f;
 
-// The driver of init that plays no sound.
+// The device of init that plays no sound.
 constexpr int music_no_sound = -2;

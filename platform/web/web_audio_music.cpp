@@ -44,18 +44,18 @@ constexpr int max_outputs = 16;
 constexpr int max_name_bytes = 128;
 char output_names[max_outputs][max_name_bytes];
 
-int web_driver_count() {
+int web_device_count() {
   const int count = page_music_output_count();
   return count < max_outputs ? count : max_outputs;
 }
 
-const char* web_driver_name(int i) {
+const char* web_device_name(int i) {
   if (i < 0 || i >= page_music_output_count() || i >= max_outputs) return nullptr;
   page_music_output_name(i, output_names[i], max_name_bytes);
   return output_names[i];
 }
 
-bool web_init(int driver) { return page_music_init(driver, mixing_rate) != 0; }
+bool web_init(int device) { return page_music_init(device, mixing_rate) != 0; }
 
 void web_open() { page_music_open(demo.music_data, demo.music_size, mixing_rate); }
 
@@ -86,7 +86,7 @@ const char* web_failure() {
 }  // namespace
 
 const MusicInterface& web_audio_music() {
-  static const MusicInterface layer{web_version,  web_configure, web_driver_count, web_driver_name,
+  static const MusicInterface layer{web_version,  web_configure, web_device_count, web_device_name,
                                     web_init,     web_open,      web_start,        web_position,
                                     web_ended,    web_lost,      web_silence,      web_stop,
                                     web_failure};

@@ -9,8 +9,8 @@
 // The operations, as the start-up, the dialog and the run call them:
 //   version        music_layer_version: the layer keeps the program's contract
 //   configure      nothing to set: the browser chooses its buffers
-//   driver_count   the browser's default output, then each output device the
-//   driver_name    browser names and lets a page choose (setSinkId), if any
+//   device_count   the browser's default output, then each output device the
+//   device_name    browser names and lets a page choose (setSinkId), if any
 //   init           makes a fresh audio context and lets it run (the MORVANE press
 //                  is the user gesture browsers ask for), on the chosen device
 //                  (setSinkId) unless it is the default; false, the context

@@ -39,11 +39,13 @@ class MusicLayer : public ::testing::Test {
     demo.music_data = nullptr;
     demo.music_size = 0;
     demo.music_stream = nullptr;
-    demo.start_time_ms = 0;
+    clock = ShowClock{};
     demo.sync_byte = 0;
     music_configure();
   }
   void TearDown() override { music_stop(); }
+
+  ShowClock clock;  // the run's clock that a start starts
 
   // An encoded tone that lives until after TearDown's music_stop.
   const std::vector<unsigned char>& tone(const ToneSpec& wanted) {
@@ -51,10 +53,10 @@ class MusicLayer : public ::testing::Test {
   }
 
   // The start-up's part: the music's bytes, then the viewer's OK.
-  void open_music(const std::vector<unsigned char>& bytes, int driver = -1) {
+  void open_music(const std::vector<unsigned char>& bytes, int device = -1) {
     demo.music_data = bytes.data();
     demo.music_size = static_cast<uint32_t>(bytes.size());
-    ASSERT_TRUE(music_init(driver));
+    ASSERT_TRUE(music_init(device));
     music_open();
   }
 
@@ -71,10 +73,10 @@ TEST_F(MusicLayer, ReportsTheVersionTheStartUpAccepts) {
 }
 
 TEST_F(MusicLayer, ListsTheConfiguredOutputsDevices) {
-  ASSERT_EQ(music_driver_count(), 1);  // the dummy driver has its one device
-  ASSERT_NE(music_driver_name(0), nullptr);
-  EXPECT_STRNE(music_driver_name(0), "");
-  EXPECT_EQ(music_driver_name(1), nullptr);
+  ASSERT_EQ(music_device_count(), 1);  // the dummy driver has its one device
+  ASSERT_NE(music_device_name(0), nullptr);
+  EXPECT_STRNE(music_device_name(0), "");
+  EXPECT_EQ(music_device_name(1), nullptr);
   EXPECT_TRUE(music_init(0));
 }
 
@@ -82,7 +84,7 @@ TEST_F(MusicLayer, ListsTheConfiguredOutputsDevices) {
 // a device is there) succeeds.
 TEST_F(MusicLayer, InitWithNoDeviceFailsAndCanBeRetried) {
   use_sdl_driver("no-such-driver");
-  EXPECT_EQ(music_driver_count(), 0);
+  EXPECT_EQ(music_device_count(), 0);
   EXPECT_FALSE(music_init(-1));
   use_sdl_driver("dummy");
   EXPECT_TRUE(music_init(-1));
@@ -107,7 +109,7 @@ TEST_F(MusicLayer, AFailedInitSaysWhyWithoutNamingALibrary) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.driver);
     use_sdl_driver(row.driver, row.disk_file);
-    music_driver_count();
+    music_device_count();
     EXPECT_FALSE(music_init(row.device));
     const std::string reason = music_failure();
     EXPECT_EQ(reason, row.reason);
@@ -135,15 +137,15 @@ TEST_F(MusicLayer, NoSoundPlaysInSilenceOnTheSystemClock) {
   EXPECT_EQ(music.position(), 0u) << "not started yet";
   EXPECT_FALSE(music.ended());
   ::testing::internal::CaptureStderr();
-  ASSERT_EQ(start_music_and_clock(music, platform_clock_ms, music_start_timeout_ms),
+  ASSERT_EQ(start_music_and_clock(clock, music, platform_clock_ms, music_start_timeout_ms),
             MusicStart::playing);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   std::this_thread::sleep_for(milliseconds(250));
   const uint32_t position = music.position();
-  const uint32_t clock = platform_clock_ms() - demo.start_time_ms;
+  const uint32_t since_start = platform_clock_ms() - clock.last_now_ms;
   EXPECT_GE(position, 250u);
-  EXPECT_LE(position, clock + 1) << "the position is the clock the show started on";
-  EXPECT_GE(position + 20, clock);
+  EXPECT_LE(position, since_start + 1) << "the position is the clock the show started on";
+  EXPECT_GE(position + 20, since_start);
   EXPECT_TRUE(music.ended()) << "nothing to follow: the show keeps the system clock";
   EXPECT_EQ(music.lost(), nullptr);
   music.stop();
@@ -160,7 +162,7 @@ TEST_F(MusicLayer, AMissingSoundCardLeavesTheTerminalQuiet) {
   setenv("ALSA_CONFIG_PATH", empty_config, 1);
   use_sdl_driver("alsa");
   ::testing::internal::CaptureStderr();
-  const int count = music_driver_count();
+  const int count = music_device_count();
   const bool opened = music_init(-1);
   const std::string said = ::testing::internal::GetCapturedStderr();
   unsetenv("ALSA_CONFIG_PATH");
@@ -185,15 +187,15 @@ TEST_F(MusicLayer, StartWaitsForThePositionAndStartsTheClock) {
   ::testing::internal::CaptureStderr();
   const uint32_t before = platform_clock_ms();
   const MusicStart result =
-      start_music_and_clock(music_layer(), platform_clock_ms, music_start_timeout_ms);
+      start_music_and_clock(clock, music_layer(), platform_clock_ms, music_start_timeout_ms);
   const uint32_t after = platform_clock_ms();
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_EQ(result, MusicStart::playing);
   EXPECT_EQ(said, "");
   EXPECT_GT(music_position(), 0u);
-  EXPECT_LE(demo.start_time_ms - before,
+  EXPECT_LE(clock.last_now_ms - before,
             after - before);  // taken after the wait, not before the start
-  EXPECT_GT(demo.start_time_ms - before, 0u) << "the clock started before the music was heard";
+  EXPECT_GT(clock.last_now_ms - before, 0u) << "the clock started before the music was heard";
   EXPECT_FALSE(music_start()) << "a stream plays once";
 }
 
@@ -223,11 +225,11 @@ TEST_F(MusicLayer, ThePositionNeverMovingEndsTheWaitAfterItsBound) {
   open_music(mp3);  // opened, never played: its position stays 0
   ::testing::internal::CaptureStderr();
   const uint32_t before = platform_clock_ms();
-  const MusicStart result = start_music_and_clock(with_start(starts), platform_clock_ms, 300);
+  const MusicStart result = start_music_and_clock(clock, with_start(starts), platform_clock_ms, 300);
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(result, MusicStart::silent);
-  EXPECT_GE(demo.start_time_ms - before, 300u);
-  EXPECT_LT(demo.start_time_ms - before, 3000u);
+  EXPECT_GE(clock.last_now_ms - before, 300u);
+  EXPECT_LT(clock.last_now_ms - before, 3000u);
   EXPECT_EQ(said, "morvane: the music did not start playing; the show goes on in silence\n");
   EXPECT_EQ(music_position(), 0u);
 }
@@ -238,10 +240,10 @@ TEST_F(MusicLayer, BytesThatAreNoMusicFailTheStartAndLeaveTheClock) {
   EXPECT_EQ(demo.music_stream, nullptr);
   EXPECT_FALSE(music_start());
   ::testing::internal::CaptureStderr();
-  demo.start_time_ms = 12345;
-  EXPECT_EQ(start_music_and_clock(music_layer(), platform_clock_ms, 300), MusicStart::failed);
+  clock.last_now_ms = 12345;
+  EXPECT_EQ(start_music_and_clock(clock, music_layer(), platform_clock_ms, 300), MusicStart::failed);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the start-up says it, once";
-  EXPECT_EQ(demo.start_time_ms, 12345u) << "the clock started for a failed start";
+  EXPECT_EQ(clock.last_now_ms, 12345u) << "the clock started for a failed start";
   EXPECT_EQ(music_position(), 0u);
 }
 
@@ -284,7 +286,7 @@ TEST_F(MusicLayer, TheEmbeddedMusicPlays) {
   ASSERT_TRUE(music_init(-1));
   music_open();
   ASSERT_NE(demo.music_stream, nullptr);
-  ASSERT_EQ(start_music_and_clock(music_layer(), platform_clock_ms, music_start_timeout_ms),
+  ASSERT_EQ(start_music_and_clock(clock, music_layer(), platform_clock_ms, music_start_timeout_ms),
             MusicStart::playing);
   const uint32_t first = music_position();
   std::this_thread::sleep_for(milliseconds(300));

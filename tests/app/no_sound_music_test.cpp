@@ -13,13 +13,13 @@ namespace {
 
 TEST(NoSoundMusic, OtherDriversAndEveryCallGoToTheLayerBelow) {
   FakeMusicScript fake;
-  fake.drivers = {"a", "b"};
+  fake.devices = {"a", "b"};
   fake.positions = {0, 7};
   fake.init_answers = {false, true};
   fake.failure = "the device is missing or in use";
   const MusicInterface& music = with_no_sound(fake_music(fake));
-  EXPECT_EQ(music.driver_count(), 2);
-  EXPECT_STREQ(music.driver_name(1), "b");
+  EXPECT_EQ(music.device_count(), 2);
+  EXPECT_STREQ(music.device_name(1), "b");
   EXPECT_FALSE(music.init(1));
   EXPECT_STREQ(music.failure(), "the device is missing or in use");
   EXPECT_TRUE(music.init(-1));
@@ -31,7 +31,7 @@ TEST(NoSoundMusic, OtherDriversAndEveryCallGoToTheLayerBelow) {
   EXPECT_EQ(music.lost(), nullptr);
   music.silence();
   music.stop();
-  EXPECT_EQ(fake.calls, (std::vector<std::string>{"driver_count", "driver_name 1", "init 1",
+  EXPECT_EQ(fake.calls, (std::vector<std::string>{"device_count", "device_name 1", "init 1",
                                                   "failure", "init -1", "open", "start", "position",
                                                   "position", "ended", "lost", "silence", "stop"}));
 }

@@ -77,7 +77,7 @@ class SetupDialogHandlerTest : public ::testing::Test {
 };
 
 TEST_F(SetupDialogHandlerTest, InitialisationListsTheDevicesInOrderAndSetsTheDefaults) {
-  fake.drivers = {"first device", "second device", "third device"};
+  fake.devices = {"first device", "second device", "third device"};
   EXPECT_TRUE(send(DialogMessage::init_dialog));
   EXPECT_TRUE(dialog.focused);
   EXPECT_EQ(dialog.devices, (std::vector<std::string>{"first device", "second device",
@@ -88,8 +88,8 @@ TEST_F(SetupDialogHandlerTest, InitialisationListsTheDevicesInOrderAndSetsTheDef
   EXPECT_FALSE(dialog.is_checked(control_res_1024x768));
   EXPECT_TRUE(dialog.is_checked(control_fullscreen));
   // Only the list is read; the sound library is not initialised yet.
-  EXPECT_EQ(fake.calls, (std::vector<std::string>{"driver_count", "driver_name 0", "driver_name 1",
-                                                  "driver_name 2"}));
+  EXPECT_EQ(fake.calls, (std::vector<std::string>{"device_count", "device_name 0", "device_name 1",
+                                                  "device_name 2"}));
   EXPECT_TRUE(dialog.quits.empty());
 }
 
@@ -98,7 +98,7 @@ struct ConfirmCase {
   const char* name;
   int32_t radio;  // 0: none checked
   bool fullscreen;
-  int driver;
+  int device;
   int32_t width, height;
 };
 
@@ -107,7 +107,7 @@ class ConfirmChoices : public SetupDialogHandlerTest,
 
 TEST_P(ConfirmChoices, InitialisesOpensAndStoresTheChoices) {
   const ConfirmCase& c = GetParam();
-  fake.drivers = {"a", "b", "c"};
+  fake.devices = {"a", "b", "c"};
   send(DialogMessage::init_dialog);
   if (c.radio != 0) {
     dialog.click_radio(c.radio);
@@ -115,12 +115,12 @@ TEST_P(ConfirmChoices, InitialisesOpensAndStoresTheChoices) {
     dialog.checks.clear();  // impossible through the dialog; the rule still holds
   }
   dialog.set_checked(control_fullscreen, c.fullscreen);
-  dialog.select_device(c.driver);
+  dialog.select_device(c.device);
   fake.calls.clear();
 
   EXPECT_TRUE(send(DialogMessage::command, control_ok));
-  EXPECT_EQ(fake.calls, (std::vector<std::string>{"driver_name " + std::to_string(c.driver),
-                                                  "init " + std::to_string(c.driver), "open"}));
+  EXPECT_EQ(fake.calls, (std::vector<std::string>{"device_name " + std::to_string(c.device),
+                                                  "init " + std::to_string(c.device), "open"}));
   EXPECT_EQ(demo.screen_width, c.width);
   EXPECT_EQ(demo.screen_height, c.height);
   EXPECT_EQ(demo.fullscreen, c.fullscreen);
@@ -156,7 +156,7 @@ TEST(ChosenResolution, FollowsTheOrderOfTheRadioButtons) {
 }
 
 TEST_F(SetupDialogHandlerTest, FailedInitShowsTheMessageAndKeepsTheDialogForAnotherTry) {
-  fake.drivers = {"broken", "working"};
+  fake.devices = {"broken", "working"};
   fake.init_answers = {false, true};
   send(DialogMessage::init_dialog);
   dialog.click_radio(control_res_640x480);
@@ -186,7 +186,7 @@ TEST_F(SetupDialogHandlerTest, FailedInitShowsTheMessageAndKeepsTheDialogForAnot
 }
 
 TEST_F(SetupDialogHandlerTest, RepeatedFailuresShowTheMessageEachTime) {
-  fake.drivers = {"broken"};
+  fake.devices = {"broken"};
   fake.init_answers = {false, false, false};
   send(DialogMessage::init_dialog);
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(send(DialogMessage::command, control_ok));
@@ -207,7 +207,7 @@ TEST_F(SetupDialogHandlerTest, WithNoDevicesTheListHoldsNoSoundAloneAndItIsChose
 }
 
 TEST_F(SetupDialogHandlerTest, NoSoundIsTheLastEntryAndPlaysWithoutADevice) {
-  fake.drivers = {"speakers", "headphones"};
+  fake.devices = {"speakers", "headphones"};
   send(DialogMessage::init_dialog);
   ASSERT_EQ(dialog.devices.size(), 3u);
   EXPECT_EQ(dialog.devices.back(), no_sound_device_name);
@@ -222,7 +222,7 @@ TEST_F(SetupDialogHandlerTest, NoSoundIsTheLastEntryAndPlaysWithoutADevice) {
 // Nothing selected (a name typed in the edit field that is no entry): the
 // default device is tried, and a failure says so.
 TEST_F(SetupDialogHandlerTest, NothingSelectedTriesTheDefaultDeviceAndNamesItOnFailure) {
-  fake.drivers = {"speakers"};
+  fake.devices = {"speakers"};
   fake.init_answers = {false};
   fake.failure = "no sound output could be started on this machine";
   send(DialogMessage::init_dialog);
@@ -266,7 +266,7 @@ TEST_F(SetupDialogHandlerTest, CancelAndCloseEndTheDialogWithoutTouchingTheSound
         std::pair<DialogMessage, int32_t>{DialogMessage::close, 0}}) {
     FakeDialog fresh;
     fake = FakeMusicScript{};
-    fake.drivers = {"a"};
+    fake.devices = {"a"};
     reset_demo();
     setup_dialog_handler(fresh, DialogMessage::init_dialog, 0, fake_music(fake));
     fake.calls.clear();
@@ -283,7 +283,7 @@ TEST_F(SetupDialogHandlerTest, CancelAndCloseEndTheDialogWithoutTouchingTheSound
 }
 
 TEST_F(SetupDialogHandlerTest, CancelAfterAFailedInitStillEndsWithoutARun) {
-  fake.drivers = {"broken"};
+  fake.devices = {"broken"};
   fake.init_answers = {false};
   send(DialogMessage::init_dialog);
   send(DialogMessage::command, control_ok);
@@ -337,7 +337,7 @@ TEST_F(SetupDialogHandlerTest, WithoutAWaitingCancelThePressGoesOn) {
 }
 
 TEST_F(SetupDialogHandlerTest, OtherControlsAreLeftToThemselves) {
-  fake.drivers = {"a"};
+  fake.devices = {"a"};
   send(DialogMessage::init_dialog);
   fake.calls.clear();
   for (int32_t id : std::initializer_list<int32_t>{control_res_640x480, control_res_800x600,

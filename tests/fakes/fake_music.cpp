@@ -15,18 +15,18 @@ const MusicInterface fake{
     },
     [] { record("configure"); },
     [] {
-      record("driver_count");
-      return static_cast<int>(script->drivers.size());
+      record("device_count");
+      return static_cast<int>(script->devices.size());
     },
     [](int i) -> const char* {
-      record("driver_name " + std::to_string(i));
-      if (i < 0 || i >= static_cast<int>(script->drivers.size())) return nullptr;
-      return script->drivers[static_cast<size_t>(i)].c_str();
+      record("device_name " + std::to_string(i));
+      if (i < 0 || i >= static_cast<int>(script->devices.size())) return nullptr;
+      return script->devices[static_cast<size_t>(i)].c_str();
     },
-    [](int driver) {
-      record("init " + std::to_string(driver));
+    [](int device) {
+      record("init " + std::to_string(device));
       const size_t n = script->init_calls.size();
-      script->init_calls.push_back(driver);
+      script->init_calls.push_back(device);
       return n < script->init_answers.size() ? static_cast<bool>(script->init_answers[n]) : true;
     },
     [] {

@@ -3,11 +3,11 @@
 // every operation writes itself into the script and answers from it.
 //
 //   FakeMusicScript script;
-//   script.drivers = {"first", "second"};
+//   script.devices = {"first", "second"};
 //   script.init_answers = {false};             // the first init fails
 //   const MusicInterface& music = fake_music(script);
 //   ... hand `music` to the code under test ...
-//   EXPECT_EQ(script.calls, (std::vector<std::string>{"driver_count", ...}));
+//   EXPECT_EQ(script.calls, (std::vector<std::string>{"device_count", ...}));
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,7 +16,7 @@
 
 struct FakeMusicScript {
   float version = 3.33f;
-  std::vector<std::string> drivers;
+  std::vector<std::string> devices;
   std::vector<bool> init_answers;  // one per init call; true once they run out
   bool start_answer = true;
   // Successive answers of position(); the last one repeats; 0 when empty.
@@ -25,11 +25,11 @@ struct FakeMusicScript {
   const char* lost = nullptr;     // the answer of lost()
   std::string failure = "the device is missing or in use";  // failure()'s answer
 
-  // Every call in order: "version", "configure", "driver_count",
-  // "driver_name <i>", "init <driver>", "open", "start", "position", "ended",
+  // Every call in order: "version", "configure", "device_count",
+  // "device_name <i>", "init <device>", "open", "start", "position", "ended",
   // "lost", "silence", "stop", "failure".
   std::vector<std::string> calls;
-  std::vector<int> init_calls;  // the driver of every init call
+  std::vector<int> init_calls;  // the device of every init call
   int open_calls = 0;
   int start_calls = 0;
   int position_calls = 0;

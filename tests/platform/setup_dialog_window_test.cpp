@@ -49,8 +49,8 @@ class SetupDialogWindowTest : public ::testing::Test {
   }
   void TearDown() override { rec = nullptr; }
 
-  std::unique_ptr<SetupDialog> make_dialog(std::vector<std::string> drivers, double scale = 1.0) {
-    recorder.music.drivers = std::move(drivers);
+  std::unique_ptr<SetupDialog> make_dialog(std::vector<std::string> devices, double scale = 1.0) {
+    recorder.music.devices = std::move(devices);
     const AssetBytes bytes = find_asset(asset_setup_dialog, AssetKind::dialog);
     const auto dialog = read_dialog_template(bytes.data, bytes.size);
     const auto icon = load_icon_group(asset_icon_group);

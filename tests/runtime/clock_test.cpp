@@ -43,7 +43,6 @@ TEST(DemoStateInit, FieldsStartAtTheirInitialValues) {
   EXPECT_EQ(fresh.screen_width, 0);
   EXPECT_EQ(fresh.screen_height, 0);
   EXPECT_TRUE(fresh.fullscreen);
-  EXPECT_EQ(fresh.start_time_ms, 0u);
   EXPECT_EQ(fresh.sync_byte.load(), 0);
   EXPECT_EQ(fresh.elapsed_ms, 0u);
   EXPECT_EQ(fresh.time_angle, 0.0);

@@ -27,40 +27,42 @@ class MusicClock : public ::testing::Test {
   void SetUp() override {
     now = 0;
     step = 0;
-    demo.start_time_ms = 777;
+    clock = ShowClock{};
+    clock.last_now_ms = 777;  // a clock not started by the test
   }
   FakeMusicScript script;
+  ShowClock clock;
 };
 
 TEST_F(MusicClock, TheClockStartsWhenThePositionFirstMoves) {
   script.positions = {0, 0, 0, 23};
   now = 1000;
   step = 5;
-  EXPECT_EQ(start_music_and_clock(fake_music(script), stepping_clock, 3000), MusicStart::playing);
+  EXPECT_EQ(start_music_and_clock(clock, fake_music(script), stepping_clock, 3000), MusicStart::playing);
   EXPECT_EQ(script.start_calls, 1);
   EXPECT_EQ(script.position_calls, 4);
   // begin (1000), three readings while the position was 0, then the start.
-  EXPECT_EQ(demo.start_time_ms, 1020u);
+  EXPECT_EQ(clock.last_now_ms, 1020u);
 }
 
 TEST_F(MusicClock, AFailedStartLeavesTheClockAndNeverAsksThePosition) {
   script.start_answer = false;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(start_music_and_clock(fake_music(script), stepping_clock, 3000), MusicStart::failed);
+  EXPECT_EQ(start_music_and_clock(clock, fake_music(script), stepping_clock, 3000), MusicStart::failed);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(script.calls, std::vector<std::string>{"start"});
-  EXPECT_EQ(demo.start_time_ms, 777u);
+  EXPECT_EQ(clock.last_now_ms, 777u);
 }
 
 TEST_F(MusicClock, ASilentDeviceEndsTheWaitAtItsBoundAcrossTheTimersWrap) {
   now = 0xffffff00u;  // the wait runs across the 32-bit wrap
   step = 100;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(start_music_and_clock(fake_music(script), stepping_clock, 3000), MusicStart::silent);
+  EXPECT_EQ(start_music_and_clock(clock, fake_music(script), stepping_clock, 3000), MusicStart::silent);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "morvane: the music did not start playing; the show goes on in silence\n");
   EXPECT_EQ(script.position_calls, 30);  // 3000 ms at 100 ms a reading
-  EXPECT_EQ(demo.start_time_ms, 0xffffff00u + 31 * 100);
+  EXPECT_EQ(clock.last_now_ms, 0xffffff00u + 31 * 100);
 }
 
 // The running show's clock over the music layer: what the viewer is told when
@@ -93,7 +95,7 @@ TEST_F(MusicClock, TheSoundStoppingIsToldOnceAndTheMusicSilenced) {
     script.positions = {1};
     now = 1000;
     step = 0;
-    ASSERT_EQ(start_music_and_clock(fake_music(script), stepping_clock, 3000),
+    ASSERT_EQ(start_music_and_clock(clock, fake_music(script), stepping_clock, 3000),
               MusicStart::playing);
     script.positions.insert(script.positions.end(), c.positions.begin(), c.positions.end());
     if (c.positions.empty()) {
@@ -105,7 +107,7 @@ TEST_F(MusicClock, TheSoundStoppingIsToldOnceAndTheMusicSilenced) {
     testing::internal::CaptureStderr();
     uint32_t last = 0;
     for (int i = 1; i <= c.ticks; ++i) {
-      advance_show_clock(fake_music(script), 1000 + i * 50);
+      advance_show_clock(clock, fake_music(script), 1000 + i * 50);
       EXPECT_GE(demo.elapsed_ms, last) << "stepped back";
       last = demo.elapsed_ms;
     }

@@ -115,9 +115,8 @@
  * depth buffer. The layer owns the context's ES 2 state from then on (the
  * bound buffers, program and texture, blending, depth test, culling): a host
  * that draws with ES 2 itself between frames must set back what it changed.
- * Shaders are compiled the first time a state needs them, or all at once by
- * fgl_prepare_shaders(). fgl_stop() draws what is left and frees the layer's
- * GL objects.
+ * Shaders are compiled the first time a state needs them. fgl_stop() draws
+ * what is left and frees the layer's GL objects.
  */
 #ifndef FIXED_GL_GL_H
 #define FIXED_GL_GL_H
@@ -260,8 +259,6 @@ typedef void GLvoid;
 /* Once per context, after it is made current: the layer's GL objects and
  * OpenGL's initial state. False when the context cannot give them. */
 GLboolean fgl_start(void);
-/* Compiles every shader the layer can choose, so that no frame waits for one. */
-void fgl_prepare_shaders(void);
 /* Draws what is batched and gives back the layer's GL objects. */
 void fgl_stop(void);
 /* The ES 2 draw calls made since fgl_start (for tests and benchmarks). */
