@@ -27,6 +27,8 @@
 //   if (demo.run_requested) platform_run_display(display);   // returns only on a failed start
 #include <cstdint>
 
+#include "show/show_host.h"  // DisplayDesc: what the show does inside the display
+
 // ---------------------------------------------------------------------------
 // Clock
 // ---------------------------------------------------------------------------
@@ -177,38 +179,10 @@ void platform_message_box(const char* text, const char* caption, SetupDialogWind
 // The display
 // ---------------------------------------------------------------------------
 
-// What the show does inside the display. Each callback is called on the main
-// thread with the display's GL context current.
-struct DisplayDesc {
-  const char* title;  // of the window ("MORVANE::ZELTAK")
-  int32_t width;      // in pixels
-  int32_t height;
-  bool fullscreen;  // game mode at width x height, 32 bits per pixel, 60 Hz
-
-  // Once, after the context exists and before any other callback: the shared
-  // resources and the scenes' start-up data.
-  void (*prepare)();
-  // Once, after prepare, right before the main loop: starts the music and
-  // the clock. false: it could not be started; the display is restored,
-  // `release` runs and platform_run_display returns.
-  bool (*start)();
-  // The drawable's size, on the first show and on every change (height may be 0).
-  void (*reshape)(int32_t width, int32_t height);
-  // Every idle moment, with a platform_clock_ms() reading; a frame follows.
-  void (*tick)(uint32_t now_ms);
-  // One frame into the back buffer; the platform swaps it afterwards.
-  void (*draw)();
-  // Whether a key (its 8-bit character code) ends the show.
-  bool (*is_quit_key)(unsigned char key);
-  // The quit path, first step: stops the music and closes the sound device.
-  void (*stop)();
-  // The quit path, last step (and after a failed start): frees the GL
-  // resources that prepare made, the display already restored.
-  void (*release)();
-};
-
-// Opens the display as DisplayDesc says, then: prepare; reshape, tick, draw
-// and keys wired to the window; start; the main loop, which does not return.
+// Opens the display as DisplayDesc says, makes its GL context current and
+// hands the show to the host (show/show_host.h), which sequences it: the
+// platform starts it, then feeds it its events (size, keys, close box,
+// termination requests) and a frame at every clock reading of its loop.
 //
 // Full screen: game mode at "WxH:32@60" where the display allows it, else a
 // full-screen window of that size; the cursor is hidden. Where the display

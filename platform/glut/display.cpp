@@ -1,5 +1,5 @@
-// The display on X11 through GLUT: the window or game mode, the toolkit's
-// callbacks wired to the show, and the quit path.
+// The display on X11 through GLUT: the window or game mode, and the toolkit's
+// events handed to the show's host (show/show_host.h).
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 
@@ -13,17 +13,12 @@
 #include "platform/glut/shader_warm_up.h"
 #include "platform/glut/xwayland.h"
 #include "platform/platform.h"
-#include "show/letterbox.h"
-#include "show/ways_out.h"
+#include "show/show_host.h"
 
 namespace {
 
 bool in_game_mode = false;
 bool cursor_hidden = false;
-const DisplayDesc* shown = nullptr;  // the desc of the running display
-// Set while the way out after a failed start restores the display: leaving
-// game mode destroys its window, and that must not quit.
-bool leaving_failed_start = false;
 // A termination request (SIGINT, SIGTERM, SIGHUP) noted by its handler and
 // carried out by the main loop, which may restore the display and close the
 // sound device where a signal handler may not.
@@ -107,41 +102,31 @@ void restore_screen() {
   cursor_hidden = false;
 }
 
-void stop_sound() { shown->stop(); }
-void release() { shown->release(); }
-const QuitSteps quit_steps{stop_sound, restore_screen, release};
-
-[[noreturn]] void quit(int exit_code) { leave_show(quit_steps, exit_code); }
-
 void* glx_proc_address(const char* name) {
   return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
 }
 
+void present() { glutSwapBuffers(); }
+
 // A full screen that kept another size (a window covers the desktop, or game
-// mode kept the desktop's mode) is letterboxed: show/letterbox.h has the rule.
-void on_reshape(int width, int height) {
-  letterbox_fit(glx_proc_address, shown->fullscreen, shown->width, shown->height, width, height,
-                shown->reshape);
-}
+// mode kept the desktop's mode) is letterboxed by the host.
+void on_reshape(int width, int height) { show_host_resize(width, height); }
 
+// Frames as fast as the display takes them: one every idle moment, and one
+// when the window system asks for the picture again.
 void on_idle() {
-  if (pending_signal != 0) quit(128 + pending_signal);
-  shown->tick(platform_clock_ms());
-  glutPostRedisplay();
+  if (pending_signal != 0) show_host_quit(128 + pending_signal);
+  show_host_frame(platform_clock_ms());
 }
 
-void on_display() {
-  letterbox_draw_frame(shown->draw);
-  glutSwapBuffers();
-}
+void on_display() { show_host_frame(platform_clock_ms()); }
 
-void on_key(unsigned char key, int, int) {
-  if (shown->is_quit_key(key)) quit(0);
-}
+void on_key(unsigned char key, int, int) { show_host_key(key); }
 
-// The window manager's close box ends the show as a quit key does.
+// The window manager's close box ends the show as a quit key does; leaving
+// game mode destroys its window, and that must not quit a second time.
 void on_close() {
-  if (!leaving_show() && !leaving_failed_start) quit(0);
+  if (!show_host_leaving()) show_host_quit(0);
 }
 
 // The X server went away under the show (it ended, or the compositor it ran
@@ -179,7 +164,6 @@ void take_termination_requests() {
 }  // namespace
 
 void platform_run_display(const DisplayDesc& desc) {
-  shown = &desc;
   // The helper's head start ends here: the show needs the cores now.
   stop_shader_warm_up();
   platform_keep_freed_memory();
@@ -201,24 +185,18 @@ void platform_run_display(const DisplayDesc& desc) {
   }
   request_swap_interval_one();
 
-  desc.prepare();
-
-  glutReshapeFunc(on_reshape);
-  glutDisplayFunc(on_display);
-  glutIdleFunc(on_idle);
-  glutKeyboardFunc(on_key);
   glutCloseFunc(on_close);
 
-  if (!desc.start()) {
-    leaving_failed_start = true;
-    restore_screen();
-    desc.release();
-    shown = nullptr;
-    leaving_failed_start = false;
+  const HostSystemCalls system{glx_proc_address, present, restore_screen, nullptr, quit_grace_ms};
+  if (!show_host_start(desc, system)) {
     // A termination request while the music would not start still ends the
     // program with its code.
     if (pending_signal != 0) std::exit(128 + pending_signal);
     return;
   }
+  glutReshapeFunc(on_reshape);
+  glutDisplayFunc(on_display);
+  glutIdleFunc(on_idle);
+  glutKeyboardFunc(on_key);
   glutMainLoop();
 }

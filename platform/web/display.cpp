@@ -12,7 +12,7 @@
 #include "runtime/demo_state.h"
 #include "show/frame.h"
 #include "show/letterbox.h"
-#include "show/ways_out.h"
+#include "show/show_host.h"
 
 namespace {
 
@@ -60,29 +60,30 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE open_context(const char* canvas) {
 }
 
 bool context_was_lost = false;
+uint32_t frame_clock_ms = 0;  // the clock reading of the frame being drawn
 
-void stop_sound() { running->stop(); }
+// The page shows what the frame drew when the callback returns; it is told
+// the show's time and the clock reading the frame was drawn at.
+void present() { page_display_frame_drawn(demo.elapsed_ms, frame_clock_ms); }
 
 void restore_display() { page_display_restore(); }
 
-// Gives the show's GL objects and the canvas back; after a lost context the
-// page is told, so that it says so before it shows the dialog again.
-void release_display() {
-  running->release();
+// Gives the fixed-function layer's GL objects and the canvas back, after the
+// show's own; after a lost context the page is told, so that it says so
+// before it shows the dialog again.
+void close_display() {
   fgl_stop();
   page_display_close();
   running = nullptr;
   if (context_was_lost) page_report_context_lost();
 }
 
-// The quit path, the show's own (show/ways_out.h): stop the music, leave full
+// The quit path, the host's (show/show_host.h): stop the music, leave full
 // screen, free the GL objects and the canvas, and end this run of the program;
-// the page then shows the dialog again. Web Audio closes in the background, so
-// the sound's close runs in line.
+// the page then shows the dialog again.
 [[noreturn]] void quit(bool context_lost) {
   context_was_lost = context_lost;
-  static const QuitSteps steps{stop_sound, restore_display, release_display};
-  leave_show(steps, 0, quit_in_line);
+  show_host_quit(0);
 }
 
 }  // namespace
@@ -96,31 +97,26 @@ void platform_run_display(const DisplayDesc& desc) {
     platform_fatal("this browser gives the page no WebGL, so the show cannot be drawn");
   }
   running = &desc;
-  desc.prepare();
-  // The drawing buffer keeps the chosen size; the page scales it onto the
-  // screen (4:3 kept, black bars), so one reshape is all the scenes see.
-  desc.reshape(desc.width, desc.height);
-  if (!desc.start()) {
-    page_display_restore();
-    desc.release();
-    fgl_stop();
-    page_display_close();
-    running = nullptr;
+  // The page scales the frame itself: the host never letterboxes it. Web
+  // Audio closes in the background, so the sound's close runs in line.
+  const HostSystemCalls system{nullptr, present, restore_display, close_display, quit_in_line};
+  if (!show_host_start(desc, system)) {
     emscripten_webgl_destroy_context(context);
     return;
   }
+  // The drawing buffer keeps the chosen size; the page scales it onto the
+  // screen (4:3 kept, black bars), so one size is all the scenes see.
+  show_host_resize(desc.width, desc.height);
   for (;;) {
     const int wake = page_display_next_wake();
     if (wake == wake_context_lost) quit(true);
     if (wake == wake_close) quit(false);
     for (int key; (key = page_display_next_key()) >= 0;) {
-      if (desc.is_quit_key(static_cast<unsigned char>(key))) quit(false);
+      show_host_key(static_cast<unsigned char>(key));
     }
     if (wake == wake_frame) {
-      const uint32_t now_ms = platform_clock_ms();
-      desc.tick(now_ms);
-      desc.draw();
-      page_display_frame_drawn(demo.elapsed_ms, now_ms);
+      frame_clock_ms = platform_clock_ms();
+      show_host_frame(frame_clock_ms);
     }
   }
 }

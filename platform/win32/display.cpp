@@ -1,7 +1,7 @@
 // The show's display on Windows: a Win32 window (or a top-most pop-up in game
-// mode) with a WGL context, the idle-driven frame loop, the quit keys and the
-// quit path. A full screen that kept the desktop's mode shows the frame of the
-// chosen size letterboxed.
+// mode) with a WGL context, and its messages and idle-driven frame loop handed
+// to the show's host (show/show_host.h), which also letterboxes a full screen
+// that kept the desktop's mode.
 #include <windows.h>
 
 #include <GL/gl.h>
@@ -9,20 +9,17 @@
 #include <cstdlib>
 
 #include "platform/win32/win32_platform.h"
-#include "show/letterbox.h"
-#include "show/ways_out.h"
+#include "show/show_host.h"
 
 namespace {
 
 constexpr wchar_t window_class_name[] = L"MorvaneShow";
 constexpr UINT quit_request = WM_APP + 1;  // wparam: the exit code
 
-const DisplayDesc* show = nullptr;
 HWND show_window = nullptr;
 HDC show_dc = nullptr;
-bool context_ready = false;
+bool show_started = false;  // the host runs the show: messages go to it
 bool cursor_hidden = false;
-bool redraw_requested = true;  // the first frame comes before the first idle tick
 
 void hide_cursor() {
   if (!cursor_hidden) ShowCursor(FALSE);
@@ -36,12 +33,6 @@ void restore_screen() {
   cursor_hidden = false;
 }
 
-void stop_sound() { show->stop(); }
-void release() { show->release(); }
-const QuitSteps quit_steps{stop_sound, restore_screen, release};
-
-[[noreturn]] void quit(int code) { leave_show(quit_steps, code); }
-
 // wglGetProcAddress answers some unknown names with small values or -1
 // instead of null; GL 1.1's own names are exported by opengl32.dll only.
 void* wgl_proc_address(const char* name) {
@@ -54,24 +45,17 @@ void* wgl_proc_address(const char* name) {
   return reinterpret_cast<void*>(found);
 }
 
-// A full screen that kept the desktop's mode is letterboxed: show/letterbox.h
-// has the rule.
-void fit_to_window(int width, int height) {
-  letterbox_fit(wgl_proc_address, show->fullscreen, show->width, show->height, width, height,
-                show->reshape);
-}
+void present() { SwapBuffers(show_dc); }
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_SIZE:
-      if (context_ready) fit_to_window(LOWORD(lparam), HIWORD(lparam));
-      redraw_requested = true;
+      if (show_started) show_host_resize(LOWORD(lparam), HIWORD(lparam));
       return 0;
-    case WM_PAINT: {
+    case WM_PAINT: {  // the loop draws every frame anew
       PAINTSTRUCT paint;
       BeginPaint(window, &paint);
       EndPaint(window, &paint);
-      redraw_requested = true;
       return 0;
     }
     case WM_ERASEBKGND:
@@ -79,13 +63,13 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     // While the quit path restores the display, the messages that this sends
     // back to the window must not start it a second time.
     case WM_CHAR:
-      if (!leaving_show() && show->is_quit_key(static_cast<unsigned char>(wparam))) quit(0);
+      if (show_started) show_host_key(static_cast<unsigned char>(wparam));
       return 0;
     case WM_CLOSE:  // the close box ends the show by the quit path
-      if (!leaving_show()) quit(0);
+      if (show_started && !show_host_leaving()) show_host_quit(0);
       return 0;
     case quit_request:
-      if (!leaving_show()) quit(static_cast<int>(wparam));
+      if (show_started && !show_host_leaving()) show_host_quit(static_cast<int>(wparam));
       return 0;
     case WM_SETCURSOR:
       if (cursor_hidden && LOWORD(lparam) == HTCLIENT) {
@@ -167,7 +151,7 @@ void pump_messages() {
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     // Nothing posts the quit message while the show runs; should anything
     // do so, it ends the show by the quit path.
-    if (message.message == WM_QUIT) quit(0);
+    if (message.message == WM_QUIT) show_host_quit(0);
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
@@ -176,7 +160,6 @@ void pump_messages() {
 }  // namespace
 
 void platform_run_display(const DisplayDesc& desc) {
-  show = &desc;
   platform_keep_freed_memory();
   // A process that ends any other way still leaves the desktop as it was.
   static const bool restore_at_exit = std::atexit(restore_screen) == 0;
@@ -185,36 +168,26 @@ void platform_run_display(const DisplayDesc& desc) {
   if (show_window == nullptr) platform_fatal("could not open the show's window");
   SetWindowTextA(show_window, desc.title);
   if (!create_context(show_window)) platform_fatal("could not create an OpenGL context");
-  context_ready = true;
   request_swap_interval_one();
   SetConsoleCtrlHandler(console_request, TRUE);
-
-  desc.prepare();
   ShowWindow(show_window, SW_SHOW);
   SetForegroundWindow(show_window);
-  RECT client;
-  GetClientRect(show_window, &client);
-  fit_to_window(client.right - client.left, client.bottom - client.top);
 
-  if (!desc.start()) {
+  const HostSystemCalls system{wgl_proc_address, present, restore_screen, nullptr, quit_grace_ms};
+  show_started = show_host_start(desc, system);
+  if (!show_started) {
     SetConsoleCtrlHandler(console_request, FALSE);
-    restore_screen();
-    letterbox_close();
-    desc.release();
     wglMakeCurrent(nullptr, nullptr);
     DestroyWindow(show_window);
     show_window = nullptr;
     return;
   }
-  // Redraw whenever idle, as fast as the display allows.
+  RECT client;
+  GetClientRect(show_window, &client);
+  show_host_resize(client.right - client.left, client.bottom - client.top);
+  // A frame whenever idle, as fast as the display allows.
   for (;;) {
     pump_messages();
-    if (redraw_requested) {
-      redraw_requested = false;
-      letterbox_draw_frame(desc.draw);
-      SwapBuffers(show_dc);
-    }
-    desc.tick(platform_clock_ms());
-    redraw_requested = true;
+    show_host_frame(platform_clock_ms());
   }
 }
