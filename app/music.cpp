@@ -11,6 +11,7 @@ constexpr int mixing_rate = 44100;
 constexpr int software_channels = 64;
 
 SoundError init_error = SoundError::none;
+SoundStream* stream = nullptr;  // the open music, null until opened and once closed
 
 }  // namespace
 
@@ -52,32 +53,32 @@ const char* music_failure() {
   }
 }
 
-void music_open() {
-  demo.music_stream = sound_stream_open_memory(demo.music_data, demo.music_size);
+void music_open(const unsigned char* bytes, uint32_t size) {
+  stream = sound_stream_open_memory(bytes, size);
 }
 
 bool music_start() {
-  if (demo.music_stream == nullptr) return false;
-  return sound_stream_play(sound_any_channel, demo.music_stream) != -1;
+  if (stream == nullptr) return false;
+  return sound_stream_play(sound_any_channel, stream) != -1;
 }
 
-uint32_t music_position() { return sound_stream_position_ms(demo.music_stream); }
+uint32_t music_position() { return sound_stream_position_ms(stream); }
 
-bool music_ended() { return sound_stream_ended(demo.music_stream); }
+bool music_ended() { return sound_stream_ended(stream); }
 
 const char* music_lost() { return sound_device_lost(); }
 
 void music_silence() {
   // Only the stream: closing the device could wait on a frozen sound server.
-  if (demo.music_stream != nullptr) sound_stream_close(demo.music_stream);
-  demo.music_stream = nullptr;
+  if (stream != nullptr) sound_stream_close(stream);
+  stream = nullptr;
 }
 
 void music_stop() {
-  if (demo.music_stream != nullptr) sound_stream_close(demo.music_stream);
+  if (stream != nullptr) sound_stream_close(stream);
   sound_close();
   // The handle is gone with the library; nothing may use it again.
-  demo.music_stream = nullptr;
+  stream = nullptr;
 }
 
 void music_sync_callback(uint8_t param) { demo.sync_byte.store(param, std::memory_order_relaxed); }

@@ -8,7 +8,7 @@
 //              no output type to choose
 //   init       the chosen device (-1 the default) at 44100 Hz with 64
 //              software channels; no flags
-//   open       the music is a stream read in place from demo.music_data, played
+//   open       the music is a stream read in place from the bytes, played
 //              once, in the MP3's own layout (the stream mode 0x8029: from
 //              memory, play once; its mono and 8-bit give way to the data's
 //              layout). Bytes are never a module song (tracker music): no
@@ -29,7 +29,7 @@ void music_configure();
 int music_device_count();
 const char* music_device_name(int i);
 bool music_init(int device);
-void music_open();
+void music_open(const unsigned char* bytes, uint32_t size);
 bool music_start();
 uint32_t music_position();
 bool music_ended();

@@ -25,8 +25,8 @@ bool init(int device) {
   return true;
 }
 
-void open() {
-  if (!silent.chosen) below->open();
+void open(const unsigned char* bytes, uint32_t size) {
+  if (!silent.chosen) below->open(bytes, size);
 }
 
 bool start() {

@@ -4,7 +4,6 @@
 
 #include "app/music.h"
 #include "platform/platform.h"
-#include "runtime/demo_state.h"
 #include "runtime/render_resources.h"
 #include "show/frame.h"
 #include "show/music_clock.h"
@@ -35,11 +34,11 @@ void release() { glDeleteLists(bevel_cube_list, 1); }
 
 }  // namespace
 
-void run_show(const MusicInterface& music) {
+void run_show(const MusicInterface& music, const RunChoice& choice) {
   running_music = &music;
-  const DisplayDesc desc{
-      "MORVANE::ZELTAK", demo.screen_width, demo.screen_height, demo.fullscreen, prepare, start,
-      reshape_view,      tick,              render_frame,       is_quit_key,     stop,    release};
+  const DisplayDesc desc{"MORVANE::ZELTAK", choice.width, choice.height, choice.fullscreen,
+                         prepare,           start,        reshape_view,  tick,
+                         render_frame,      is_quit_key,  stop,          release};
   platform_run_display(desc);
   running_music = nullptr;
 }

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "runtime/demo_state.h"
-
 Resolution chosen_resolution(bool checked_640x480, bool checked_800x600) {
   if (checked_640x480) return {640, 480};
   if (checked_800x600) return {800, 600};
@@ -39,14 +37,15 @@ bool initialise(SetupDialogWindow& dialog, const MusicInterface& music) {
   return true;
 }
 
-bool cancel(SetupDialogWindow& dialog) {
-  demo.run_requested = false;
+bool cancel(SetupDialogWindow& dialog, RunChoice& choice) {
+  choice.run_requested = false;
   dialog.end_dialog();
   dialog.post_quit(0);
   return false;
 }
 
-bool confirm(SetupDialogWindow& dialog, const MusicInterface& music) {
+bool confirm(SetupDialogWindow& dialog, SetupRun& run) {
+  const MusicInterface& music = *run.music;
   const int selected = dialog.selected_device();
   const int device = selected >= 0 && selected == no_sound_entry ? music_no_sound : selected;
   // The name is taken before init, which may list the devices anew.
@@ -57,22 +56,22 @@ bool confirm(SetupDialogWindow& dialog, const MusicInterface& music) {
   // meanwhile is what the viewer wants now, whatever the start gave.
   if (dialog.cancel_pressed_meanwhile()) {
     if (started) music.stop();
-    return cancel(dialog);
+    return cancel(dialog, run.choice);
   }
   if (!started) {
     const std::string text =
         sound_failure_text(listed != nullptr ? name.c_str() : nullptr, music.failure());
     dialog.show_message(text.c_str(), "snd err");
-    demo.run_requested = false;
+    run.choice.run_requested = false;
     return false;  // the dialog stays open for another try
   }
-  music.open();
-  demo.fullscreen = dialog.is_checked(control_fullscreen);
+  music.open(run.music_bytes, run.music_size);
+  run.choice.fullscreen = dialog.is_checked(control_fullscreen);
   const Resolution r = chosen_resolution(dialog.is_checked(control_res_640x480),
                                          dialog.is_checked(control_res_800x600));
-  demo.screen_width = r.width;
-  demo.screen_height = r.height;
-  demo.run_requested = true;
+  run.choice.width = r.width;
+  run.choice.height = r.height;
+  run.choice.run_requested = true;
   dialog.end_dialog();
   dialog.post_quit(0);
   return true;
@@ -81,22 +80,21 @@ bool confirm(SetupDialogWindow& dialog, const MusicInterface& music) {
 }  // namespace
 
 bool setup_dialog_handler(SetupDialogWindow& dialog, DialogMessage message, int32_t control_id,
-                          const MusicInterface& music) {
+                          SetupRun& run) {
   switch (message) {
     case DialogMessage::init_dialog:
-      return initialise(dialog, music);
+      return initialise(dialog, *run.music);
     case DialogMessage::command:
-      if (control_id == control_ok) return confirm(dialog, music);
-      if (control_id == control_cancel) return cancel(dialog);
+      if (control_id == control_ok) return confirm(dialog, run);
+      if (control_id == control_cancel) return cancel(dialog, run.choice);
       return false;  // radio buttons, the check box and the list change themselves
     case DialogMessage::close:
-      return cancel(dialog);
+      return cancel(dialog, run.choice);
   }
   return false;
 }
 
-bool setup_dialog_handler_with_music(SetupDialogWindow& dialog, DialogMessage message,
-                                     int32_t control_id, void* user) {
-  return setup_dialog_handler(dialog, message, control_id,
-                              *static_cast<const MusicInterface*>(user));
+bool setup_dialog_handler_for_run(SetupDialogWindow& dialog, DialogMessage message,
+                                  int32_t control_id, void* user) {
+  return setup_dialog_handler(dialog, message, control_id, *static_cast<SetupRun*>(user));
 }

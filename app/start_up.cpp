@@ -7,7 +7,6 @@
 #include "app/version_check.h"
 #include "assets/asset_lookup.h"
 #include "platform/platform.h"
-#include "runtime/demo_state.h"
 
 namespace {
 
@@ -15,9 +14,9 @@ void message_without_owner(const char* text, const char* caption) {
   platform_message_box(text, caption, nullptr);
 }
 
-int run_dialog(const MusicInterface& music) {
-  const SetupDialogDesc desc{asset_setup_dialog, asset_icon_group, setup_dialog_handler_with_music,
-                             const_cast<MusicInterface*>(&music)};
+int run_dialog(SetupRun& run) {
+  const SetupDialogDesc desc{asset_setup_dialog, asset_icon_group, setup_dialog_handler_for_run,
+                             &run};
   return platform_run_setup_dialog(desc);
 }
 
@@ -38,13 +37,12 @@ int run_start_up(const MusicInterface& music, const StartUpSteps& steps) {
   music.configure();
 
   const AssetBytes found = find_asset(asset_music);
-  demo.music_data = found.data;
-  demo.music_size = found.size;
+  SetupRun run{&music, found.data, found.size, RunChoice{}};
 
-  const int quit_code = steps.run_setup_dialog(music);
-  if (!demo.run_requested) return quit_code;
+  const int quit_code = steps.run_setup_dialog(run);
+  if (!run.choice.run_requested) return quit_code;
 
-  steps.demo_run(music);
+  steps.demo_run(music, run.choice);
   // The run comes back only when the music could not be started.
   std::fputs("morvane: the music could not be started\n", stderr);
   return exit_failure_code;

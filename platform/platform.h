@@ -22,9 +22,9 @@
 // The program uses it in this order:
 //
 //   if (version is wrong) { platform_message_box(text, "wrong fmod dll!", nullptr); return; }
-//   SetupDialogDesc dialog{asset_setup_dialog, asset_icon_group, handler, &music};
+//   SetupDialogDesc dialog{asset_setup_dialog, asset_icon_group, handler, &run};
 //   platform_run_setup_dialog(dialog);             // until OK, Cancel or close
-//   if (demo.run_requested) platform_run_display(display);   // returns only on a failed start
+//   if (run.choice.run_requested) platform_run_display(display);   // returns only on a failed start
 #include <cstdint>
 
 #include "show/show_host.h"  // DisplayDesc: what the show does inside the display

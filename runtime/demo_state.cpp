@@ -3,14 +3,7 @@
 DemoState demo;
 
 DemoState::DemoState()
-    : run_requested(true),
-      music_data(nullptr),
-      music_size(0),
-      music_stream(nullptr),
-      screen_width(0),
-      screen_height(0),
-      fullscreen(true),
-      sync_byte(0),
+    : sync_byte(0),
       elapsed_ms(0),
       time_angle(0.0),
       current_scene(-1),

@@ -1,22 +1,14 @@
 #pragma once
-// The one global object of the run and the clock every scene reads. The
-// clock's source (platform/platform.h) and the frame (show/frame.h) live in the
-// layers above; here is only what the scenes may read.
+// What every scene reads: the show's clock, the current scene and its switch,
+// and the sync value of a module song. The clock's source (platform/platform.h),
+// the frame (show/frame.h) and the run's own state (the dialog's answer, the
+// music, the display's size: app/) live in the layers above.
 #include <atomic>
 #include <cstdint>
-
-struct SoundStream;  // a stream of the sound library
 
 struct DemoState {
   DemoState();
 
-  bool run_requested;               // the viewer confirmed the setup dialog
-  const unsigned char* music_data;  // the music asset's bytes, in place in the program image
-  uint32_t music_size;
-  SoundStream* music_stream;        // the music layer's stream (app/music.h), null until opened
-  int32_t screen_width;
-  int32_t screen_height;
-  bool fullscreen;
   std::atomic<uint8_t> sync_byte;  // the music's sync value for scene 3; stored from any thread
   uint32_t elapsed_ms;             // milliseconds since the clock start (wraps modulo 2^32)
   double time_angle;               // elapsed_ms * pi / 2000: one turn every 4 s

@@ -1,7 +1,9 @@
 #pragma once
-// The music layer's operations as one value: built once by the program (app/)
-// over the sound library, handed to the start-up, the setup dialog's handler
-// and the run, and replaced by one fake in the tests. Main thread only.
+// The music layer's operations as one value, and what every music layer
+// promises (the program's over our sound library, app/music.h; the page's on
+// Web Audio): built once by the program, handed to the start-up, the setup
+// dialog's handler and the run, and replaced by one fake in the tests. Main
+// thread only.
 #include <cstdint>
 
 struct MusicInterface {
@@ -12,7 +14,8 @@ struct MusicInterface {
   // A listed index, -1 for the default device, or music_no_sound: no device
   // at all, the music is silent and its position follows the system clock.
   bool (*init)(int device);
-  void (*open)();                     // loads the music from demo.music_data
+  // Loads the music from `bytes` (in place: they stay valid for the run).
+  void (*open)(const unsigned char* bytes, uint32_t size);
   bool (*start)();                    // true when the music started
   uint32_t (*position)();             // play position in ms, 0 until playback has begun
   bool (*ended)();                    // the whole music has been heard

@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include "runtime/demo_state.h"
+#include "assets/asset_lookup.h"
 
 namespace {
 
@@ -57,7 +57,9 @@ const char* web_device_name(int i) {
 
 bool web_init(int device) { return page_music_init(device, mixing_rate) != 0; }
 
-void web_open() { page_music_open(demo.music_data, demo.music_size, mixing_rate); }
+void web_open(const unsigned char* bytes, uint32_t size) {
+  page_music_open(bytes, size, mixing_rate);
+}
 
 bool web_start() { return page_music_start() != 0; }
 
@@ -95,5 +97,7 @@ const MusicInterface& web_audio_music() {
 
 // For the page's tests: where the embedded track lies in memory, so that a test
 // can damage it before MORVANE is pressed.
-extern "C" EMSCRIPTEN_KEEPALIVE const unsigned char* web_test_music_bytes() { return demo.music_data; }
-extern "C" EMSCRIPTEN_KEEPALIVE uint32_t web_test_music_size() { return demo.music_size; }
+extern "C" EMSCRIPTEN_KEEPALIVE const unsigned char* web_test_music_bytes() {
+  return find_asset(asset_music).data;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t web_test_music_size() { return find_asset(asset_music).size; }

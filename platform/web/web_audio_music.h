@@ -16,7 +16,7 @@
 //                  (setSinkId) unless it is the default; false, the context
 //                  closed, when the browser has no Web Audio, refuses the device
 //                  or does not start the output
-//   open           starts decoding demo.music_data in the background
+//   open           starts decoding the bytes in the background
 //   start          waits for the decoding; false when the bytes do not decode
 //                  (the page then says so); otherwise plays from the start and
 //                  returns once the first sound is heard

@@ -36,9 +36,6 @@ class MusicLayer : public ::testing::Test {
  protected:
   void SetUp() override {
     use_sdl_driver("dummy");
-    demo.music_data = nullptr;
-    demo.music_size = 0;
-    demo.music_stream = nullptr;
     clock = ShowClock{};
     demo.sync_byte = 0;
     music_configure();
@@ -54,10 +51,8 @@ class MusicLayer : public ::testing::Test {
 
   // The start-up's part: the music's bytes, then the viewer's OK.
   void open_music(const std::vector<unsigned char>& bytes, int device = -1) {
-    demo.music_data = bytes.data();
-    demo.music_size = static_cast<uint32_t>(bytes.size());
     ASSERT_TRUE(music_init(device));
-    music_open();
+    music_open(bytes.data(), static_cast<uint32_t>(bytes.size()));
   }
 
  private:
@@ -128,12 +123,10 @@ TEST_F(MusicLayer, AFailedInitSaysWhyWithoutNamingALibrary) {
 TEST_F(MusicLayer, NoSoundPlaysInSilenceOnTheSystemClock) {
   use_sdl_driver("no-such-driver");
   const auto& mp3 = tone({44100, 2, 0.5, 440.0});
-  demo.music_data = mp3.data();
-  demo.music_size = static_cast<uint32_t>(mp3.size());
   const MusicInterface& music = music_layer();
   ASSERT_TRUE(music.init(music_no_sound));
-  music.open();
-  EXPECT_EQ(demo.music_stream, nullptr);
+  music.open(mp3.data(), static_cast<uint32_t>(mp3.size()));
+  EXPECT_FALSE(music_start()) << "the sound library below opened a stream";
   EXPECT_EQ(music.position(), 0u) << "not started yet";
   EXPECT_FALSE(music.ended());
   ::testing::internal::CaptureStderr();
@@ -176,9 +169,9 @@ TEST_F(MusicLayer, AMissingSoundCardLeavesTheTerminalQuiet) {
 TEST_F(MusicLayer, OpensTheMp3AsAStream) {
   const auto& mp3 = tone({44100, 2, 0.5, 440.0});
   open_music(mp3);
-  EXPECT_NE(demo.music_stream, nullptr);
   EXPECT_EQ(music_position(), 0u);
   EXPECT_EQ(demo.sync_byte.load(), 0);
+  EXPECT_TRUE(music_start()) << "the bytes did not open as a stream";
 }
 
 TEST_F(MusicLayer, StartWaitsForThePositionAndStartsTheClock) {
@@ -237,7 +230,6 @@ TEST_F(MusicLayer, ThePositionNeverMovingEndsTheWaitAfterItsBound) {
 TEST_F(MusicLayer, BytesThatAreNoMusicFailTheStartAndLeaveTheClock) {
   const std::vector<unsigned char> noise(4096, 0);
   open_music(noise);
-  EXPECT_EQ(demo.music_stream, nullptr);
   EXPECT_FALSE(music_start());
   ::testing::internal::CaptureStderr();
   clock.last_now_ms = 12345;
@@ -263,8 +255,8 @@ TEST_F(MusicLayer, StopClosesTheLibraryAndForgetsTheHandles) {
   open_music(mp3);
   ASSERT_TRUE(music_start());
   music_stop();
-  EXPECT_EQ(demo.music_stream, nullptr);
   EXPECT_EQ(music_position(), 0u);
+  EXPECT_FALSE(music_start()) << "the closed stream's handle was kept";
   // Closed means closed: no stream opens until the next init.
   EXPECT_EQ(sound_stream_open_memory(mp3.data(), static_cast<uint32_t>(mp3.size())), nullptr);
   EXPECT_TRUE(music_init(-1));
@@ -281,11 +273,8 @@ TEST_F(MusicLayer, SyncCallbackStoresItsByte) {
 TEST_F(MusicLayer, TheEmbeddedMusicPlays) {
   const AssetBytes music = find_asset(asset_music);
   ASSERT_NE(music.data, nullptr);
-  demo.music_data = music.data;
-  demo.music_size = music.size;
   ASSERT_TRUE(music_init(-1));
-  music_open();
-  ASSERT_NE(demo.music_stream, nullptr);
+  music_open(music.data, music.size);
   ASSERT_EQ(start_music_and_clock(clock, music_layer(), platform_clock_ms, music_start_timeout_ms),
             MusicStart::playing);
   const uint32_t first = music_position();

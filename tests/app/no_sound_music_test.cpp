@@ -11,6 +11,8 @@
 
 namespace {
 
+const unsigned char some_bytes[] = {1, 2, 3};
+
 TEST(NoSoundMusic, OtherDriversAndEveryCallGoToTheLayerBelow) {
   FakeMusicScript fake;
   fake.devices = {"a", "b"};
@@ -23,7 +25,9 @@ TEST(NoSoundMusic, OtherDriversAndEveryCallGoToTheLayerBelow) {
   EXPECT_FALSE(music.init(1));
   EXPECT_STREQ(music.failure(), "the device is missing or in use");
   EXPECT_TRUE(music.init(-1));
-  music.open();
+  music.open(some_bytes, sizeof some_bytes);
+  EXPECT_EQ(fake.opened_bytes, some_bytes) << "the bytes handed on as they came";
+  EXPECT_EQ(fake.opened_size, sizeof some_bytes);
   EXPECT_TRUE(music.start());
   EXPECT_EQ(music.position(), 0u);
   EXPECT_EQ(music.position(), 7u);
@@ -40,7 +44,7 @@ TEST(NoSoundMusic, NoSoundTouchesNothingBelowAndRunsOnTheClock) {
   FakeMusicScript fake;
   const MusicInterface& music = with_no_sound(fake_music(fake));
   EXPECT_TRUE(music.init(music_no_sound));
-  music.open();
+  music.open(some_bytes, sizeof some_bytes);
   EXPECT_EQ(music.position(), 0u);
   EXPECT_FALSE(music.ended());
   EXPECT_TRUE(music.start());

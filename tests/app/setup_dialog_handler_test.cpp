@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "runtime/demo_state.h"
 #include "tests/fakes/fake_music.h"
 
 namespace {
@@ -56,24 +55,24 @@ class FakeDialog final : public SetupDialogWindow {
   int waiting_input_taken = 0;
 };
 
-// The fields the dialog writes, back to their initial values.
-void reset_demo() {
-  demo.run_requested = true;
-  demo.screen_width = 0;
-  demo.screen_height = 0;
-  demo.fullscreen = true;
+// The music's bytes of the run (any bytes: the fake layer only notes them).
+const unsigned char music_bytes[] = {0xff, 0xfb, 0x90, 0x64};
+
+// A run over `fake`, its answer set apart from every value the handler
+// writes, so that a field it leaves alone is seen untouched.
+SetupRun fresh_run(FakeMusicScript& fake) {
+  return SetupRun{&fake_music(fake), music_bytes, sizeof music_bytes, RunChoice{true, 0, 0, true}};
 }
 
 class SetupDialogHandlerTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_demo(); }
-
   bool send(DialogMessage message, int32_t id = 0) {
-    return setup_dialog_handler(dialog, message, id, fake_music(fake));
+    return setup_dialog_handler(dialog, message, id, run);
   }
 
   FakeDialog dialog;
   FakeMusicScript fake;
+  SetupRun run = fresh_run(fake);
 };
 
 TEST_F(SetupDialogHandlerTest, InitialisationListsTheDevicesInOrderAndSetsTheDefaults) {
@@ -93,7 +92,8 @@ TEST_F(SetupDialogHandlerTest, InitialisationListsTheDevicesInOrderAndSetsTheDef
   EXPECT_TRUE(dialog.quits.empty());
 }
 
-// The three choices land in demo as the viewer left them.
+// The three choices land in the run's answer as the viewer left them, and
+// the run's own bytes are opened.
 struct ConfirmCase {
   const char* name;
   int32_t radio;  // 0: none checked
@@ -121,10 +121,12 @@ TEST_P(ConfirmChoices, InitialisesOpensAndStoresTheChoices) {
   EXPECT_TRUE(send(DialogMessage::command, control_ok));
   EXPECT_EQ(fake.calls, (std::vector<std::string>{"device_name " + std::to_string(c.device),
                                                   "init " + std::to_string(c.device), "open"}));
-  EXPECT_EQ(demo.screen_width, c.width);
-  EXPECT_EQ(demo.screen_height, c.height);
-  EXPECT_EQ(demo.fullscreen, c.fullscreen);
-  EXPECT_TRUE(demo.run_requested);
+  EXPECT_EQ(fake.opened_bytes, music_bytes) << "in place, not copied";
+  EXPECT_EQ(fake.opened_size, sizeof music_bytes);
+  EXPECT_EQ(run.choice.width, c.width);
+  EXPECT_EQ(run.choice.height, c.height);
+  EXPECT_EQ(run.choice.fullscreen, c.fullscreen);
+  EXPECT_TRUE(run.choice.run_requested);
   EXPECT_EQ(dialog.ended, 1);
   EXPECT_EQ(dialog.quits, std::vector<int>{0});
   EXPECT_TRUE(dialog.messages.empty());
@@ -167,7 +169,7 @@ TEST_F(SetupDialogHandlerTest, FailedInitShowsTheMessageAndKeepsTheDialogForAnot
       dialog.messages,
       std::vector<std::string>{
           "snd err: could not open the sound device \"broken\":\nthe device is missing or in use"});
-  EXPECT_FALSE(demo.run_requested);
+  EXPECT_FALSE(run.choice.run_requested);
   EXPECT_EQ(dialog.ended, 0);
   EXPECT_TRUE(dialog.quits.empty());
   EXPECT_EQ(fake.open_calls, 0);
@@ -180,8 +182,8 @@ TEST_F(SetupDialogHandlerTest, FailedInitShowsTheMessageAndKeepsTheDialogForAnot
   EXPECT_TRUE(send(DialogMessage::command, control_ok));
   EXPECT_EQ(fake.init_calls, (std::vector<int>{0, 1}));
   EXPECT_EQ(fake.open_calls, 1);
-  EXPECT_TRUE(demo.run_requested);
-  EXPECT_EQ(demo.screen_width, 640);
+  EXPECT_TRUE(run.choice.run_requested);
+  EXPECT_EQ(run.choice.width, 640);
   EXPECT_EQ(dialog.quits, std::vector<int>{0});
 }
 
@@ -202,7 +204,7 @@ TEST_F(SetupDialogHandlerTest, WithNoDevicesTheListHoldsNoSoundAloneAndItIsChose
   EXPECT_TRUE(send(DialogMessage::command, control_ok));
   EXPECT_EQ(fake.init_calls, std::vector<int>{music_no_sound});
   EXPECT_EQ(fake.open_calls, 1);
-  EXPECT_TRUE(demo.run_requested);
+  EXPECT_TRUE(run.choice.run_requested);
   EXPECT_TRUE(dialog.messages.empty());
 }
 
@@ -215,7 +217,7 @@ TEST_F(SetupDialogHandlerTest, NoSoundIsTheLastEntryAndPlaysWithoutADevice) {
   fake.calls.clear();
   EXPECT_TRUE(send(DialogMessage::command, control_ok));
   EXPECT_EQ(fake.calls, (std::vector<std::string>{"init -2", "open"}));
-  EXPECT_TRUE(demo.run_requested);
+  EXPECT_TRUE(run.choice.run_requested);
   EXPECT_EQ(dialog.quits, std::vector<int>{0});
 }
 
@@ -233,7 +235,7 @@ TEST_F(SetupDialogHandlerTest, NothingSelectedTriesTheDefaultDeviceAndNamesItOnF
   EXPECT_EQ(dialog.messages,
             std::vector<std::string>{"snd err: could not open the default sound device:\nno sound "
                                      "output could be started on this machine"});
-  EXPECT_FALSE(demo.run_requested);
+  EXPECT_FALSE(run.choice.run_requested);
 }
 
 TEST(SoundFailureText, NamesTheDeviceAndTheReasonAndNoLibrary) {
@@ -267,18 +269,18 @@ TEST_F(SetupDialogHandlerTest, CancelAndCloseEndTheDialogWithoutTouchingTheSound
     FakeDialog fresh;
     fake = FakeMusicScript{};
     fake.devices = {"a"};
-    reset_demo();
-    setup_dialog_handler(fresh, DialogMessage::init_dialog, 0, fake_music(fake));
+    run = fresh_run(fake);
+    setup_dialog_handler(fresh, DialogMessage::init_dialog, 0, run);
     fake.calls.clear();
 
-    EXPECT_FALSE(setup_dialog_handler(fresh, message, id, fake_music(fake)));
+    EXPECT_FALSE(setup_dialog_handler(fresh, message, id, run));
     EXPECT_TRUE(fake.calls.empty());
-    EXPECT_FALSE(demo.run_requested);
+    EXPECT_FALSE(run.choice.run_requested);
     EXPECT_EQ(fresh.ended, 1);
     EXPECT_EQ(fresh.quits, std::vector<int>{0});
     EXPECT_TRUE(fresh.messages.empty());
-    // The demo's choices stay untouched.
-    EXPECT_EQ(demo.screen_width, 0);
+    // The run's size stays untouched.
+    EXPECT_EQ(run.choice.width, 0);
   }
 }
 
@@ -288,7 +290,7 @@ TEST_F(SetupDialogHandlerTest, CancelAfterAFailedInitStillEndsWithoutARun) {
   send(DialogMessage::init_dialog);
   send(DialogMessage::command, control_ok);
   send(DialogMessage::command, control_cancel);
-  EXPECT_FALSE(demo.run_requested);
+  EXPECT_FALSE(run.choice.run_requested);
   EXPECT_EQ(dialog.quits, std::vector<int>{0});
   EXPECT_EQ(fake.open_calls, 0);
 }
@@ -348,7 +350,7 @@ TEST_F(SetupDialogHandlerTest, OtherControlsAreLeftToThemselves) {
   EXPECT_TRUE(fake.calls.empty());
   EXPECT_EQ(dialog.ended, 0);
   EXPECT_TRUE(dialog.quits.empty());
-  EXPECT_TRUE(demo.run_requested);  // untouched initial value
+  EXPECT_TRUE(run.choice.run_requested);  // untouched initial value
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include "app/version_check.h"
 #include "assets/asset_lookup.h"
-#include "runtime/demo_state.h"
 #include "tests/fakes/fake_music.h"
 
 namespace {
@@ -17,9 +16,11 @@ namespace {
 struct Script {
   FakeMusicScript music;  // its calls are the calls of every step, in order
   bool confirm = false;   // what the dialog's handler leaves in run_requested
+  RunChoice answer{false, 640, 480, false};  // the rest of the dialog's answer
   std::vector<std::string> messages;
   const unsigned char* music_seen_by_dialog = nullptr;
   uint32_t music_size_seen_by_dialog = 0;
+  RunChoice run_got{};  // what the run was handed
 };
 Script* script = nullptr;
 
@@ -28,23 +29,24 @@ const StartUpSteps recorded_steps{
       script->music.calls.push_back("message");
       script->messages.push_back(std::string(caption) + " | " + text);
     },
-    [](const MusicInterface&) {
+    [](SetupRun& run) {
       script->music.calls.push_back("dialog");
-      script->music_seen_by_dialog = demo.music_data;
-      script->music_size_seen_by_dialog = demo.music_size;
-      demo.run_requested = script->confirm;
+      script->music_seen_by_dialog = run.music_bytes;
+      script->music_size_seen_by_dialog = run.music_size;
+      run.choice = script->answer;
+      run.choice.run_requested = script->confirm;
       return 0;
     },
-    [](const MusicInterface&) { script->music.calls.push_back("run"); },
+    [](const MusicInterface&, const RunChoice& choice) {
+      script->music.calls.push_back("run");
+      script->run_got = choice;
+    },
 };
 
 class StartUp : public ::testing::Test {
  protected:
   void SetUp() override {
     script = &s;
-    demo.run_requested = true;
-    demo.music_data = nullptr;
-    demo.music_size = 0;
   }
   void TearDown() override { script = nullptr; }
   Script s;
@@ -56,7 +58,7 @@ TEST_F(StartUp, AWrongVersionShowsItsMessageAndStopsWithAFailureCode) {
   EXPECT_EQ(s.music.calls, (std::vector<std::string>{"version", "message"}));
   EXPECT_EQ(s.messages, std::vector<std::string>{
                             "wrong fmod dll! | you are using dll version 3.4 instead of 3.33"});
-  EXPECT_EQ(demo.music_data, nullptr);  // not even the music is located
+  EXPECT_EQ(s.music_seen_by_dialog, nullptr);  // no dialog at all
 }
 
 TEST_F(StartUp, CancelEndsWithZeroAndNoRun) {
@@ -81,6 +83,11 @@ TEST_F(StartUp, ConfirmRunsTheDemoAndAReturningRunIsAFailure) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, exit_failure_code);
   EXPECT_EQ(s.music.calls, (std::vector<std::string>{"version", "configure", "dialog", "run"}));
+  // The run is shown as the dialog answered.
+  EXPECT_TRUE(s.run_got.run_requested);
+  EXPECT_EQ(s.run_got.width, 640);
+  EXPECT_EQ(s.run_got.height, 480);
+  EXPECT_FALSE(s.run_got.fullscreen);
   // One line says why.
   EXPECT_EQ(err, "morvane: the music could not be started\n");
 }

@@ -29,9 +29,11 @@ const MusicInterface fake{
       script->init_calls.push_back(device);
       return n < script->init_answers.size() ? static_cast<bool>(script->init_answers[n]) : true;
     },
-    [] {
+    [](const unsigned char* bytes, uint32_t size) {
       record("open");
       ++script->open_calls;
+      script->opened_bytes = bytes;
+      script->opened_size = size;
     },
     [] {
       record("start");

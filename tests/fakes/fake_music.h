@@ -31,6 +31,8 @@ struct FakeMusicScript {
   std::vector<std::string> calls;
   std::vector<int> init_calls;  // the device of every init call
   int open_calls = 0;
+  const unsigned char* opened_bytes = nullptr;  // what the last open was handed
+  uint32_t opened_size = 0;
   int start_calls = 0;
   int position_calls = 0;
   int silence_calls = 0;

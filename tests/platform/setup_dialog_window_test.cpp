@@ -19,7 +19,6 @@
 
 #include "app/setup_dialog_handler.h"
 #include "assets/asset_lookup.h"
-#include "runtime/demo_state.h"
 #include "tests/fakes/fake_music.h"
 
 namespace {
@@ -27,11 +26,13 @@ namespace {
 struct Recorder {
   FakeMusicScript music;
   std::vector<std::string> messages;
+  // The run the handler fills in, its answer set apart from what it writes.
+  SetupRun run{&fake_music(music), nullptr, 0, RunChoice{true, 0, 0, true}};
 };
 Recorder* rec = nullptr;
 
 bool handle(SetupDialogWindow& dialog, DialogMessage message, int32_t id, void* user) {
-  return setup_dialog_handler(dialog, message, id, fake_music(static_cast<Recorder*>(user)->music));
+  return setup_dialog_handler(dialog, message, id, static_cast<Recorder*>(user)->run);
 }
 
 void record_message(const char* text, const char* caption) {
@@ -43,9 +44,6 @@ class SetupDialogWindowTest : public ::testing::Test {
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
     rec = &recorder;
-    demo.run_requested = true;
-    demo.screen_width = demo.screen_height = 0;
-    demo.fullscreen = true;
   }
   void TearDown() override { rec = nullptr; }
 
@@ -220,7 +218,7 @@ TEST_F(SetupDialogWindowTest, NoDevicesListsNoSoundAloneAndMorvanePlaysWithoutAD
   d->control_by_id(control_ok)->do_callback();
   EXPECT_EQ(recorder.music.init_calls, std::vector<int>{music_no_sound});
   EXPECT_TRUE(recorder.messages.empty());
-  EXPECT_TRUE(demo.run_requested);
+  EXPECT_TRUE(recorder.run.choice.run_requested);
 }
 
 TEST_F(SetupDialogWindowTest, ANameTypedThatIsNoEntryTriesTheDefaultDevice) {
@@ -265,10 +263,10 @@ TEST_F(SetupDialogWindowTest, MorvaneTakesTheChoicesAndEndsTheDialog) {
   EXPECT_EQ(d->run_message_loop(), 0);
   EXPECT_EQ(recorder.music.init_calls, std::vector<int>{1});
   EXPECT_EQ(recorder.music.open_calls, 1);
-  EXPECT_TRUE(demo.run_requested);
-  EXPECT_FALSE(demo.fullscreen);
-  EXPECT_EQ(demo.screen_width, 640);
-  EXPECT_EQ(demo.screen_height, 480);
+  EXPECT_TRUE(recorder.run.choice.run_requested);
+  EXPECT_FALSE(recorder.run.choice.fullscreen);
+  EXPECT_EQ(recorder.run.choice.width, 640);
+  EXPECT_EQ(recorder.run.choice.height, 480);
   EXPECT_FALSE(d->window().shown());
 }
 
@@ -284,19 +282,19 @@ TEST_F(SetupDialogWindowTest, AFailedInitShowsTheMessageAndKeepsTheDialogOpen) {
                                      "device is missing or in use"});
   EXPECT_TRUE(d->window().shown());
   EXPECT_FALSE(d->quit_posted());
-  EXPECT_FALSE(demo.run_requested);
+  EXPECT_FALSE(recorder.run.choice.run_requested);
   EXPECT_EQ(recorder.music.open_calls, 0);
 
   d->control_by_id(control_ok)->do_callback();
   EXPECT_EQ(recorder.music.init_calls, (std::vector<int>{0, 0}));
   EXPECT_TRUE(d->quit_posted());
-  EXPECT_TRUE(demo.run_requested);
-  EXPECT_EQ(demo.screen_width, 800);
+  EXPECT_TRUE(recorder.run.choice.run_requested);
+  EXPECT_EQ(recorder.run.choice.width, 800);
 }
 
 TEST_F(SetupDialogWindowTest, CancelAndTheCloseBoxEndWithoutARun) {
   for (int way = 0; way < 2; ++way) {
-    demo.run_requested = true;
+    recorder.run.choice.run_requested = true;
     auto d = make_dialog({"dev"});
     ASSERT_TRUE(d);
     d->show();
@@ -308,7 +306,7 @@ TEST_F(SetupDialogWindowTest, CancelAndTheCloseBoxEndWithoutARun) {
     }
     EXPECT_TRUE(d->quit_posted()) << way;
     EXPECT_FALSE(d->window().shown()) << way;
-    EXPECT_FALSE(demo.run_requested) << way;
+    EXPECT_FALSE(recorder.run.choice.run_requested) << way;
     EXPECT_TRUE(recorder.music.init_calls.empty()) << way;
   }
 }
@@ -326,7 +324,7 @@ TEST_F(SetupDialogWindowTest, DialogKeysMeanNothing) {
   EXPECT_TRUE(d->window().shown());
   EXPECT_FALSE(d->quit_posted());
   EXPECT_TRUE(recorder.music.init_calls.empty());
-  EXPECT_TRUE(demo.run_requested);
+  EXPECT_TRUE(recorder.run.choice.run_requested);
 }
 
 }  // namespace

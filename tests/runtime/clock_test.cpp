@@ -36,13 +36,6 @@ TEST(Clock, TimeAngleIsRecomputedNotAccumulated) {
 
 TEST(DemoStateInit, FieldsStartAtTheirInitialValues) {
   const DemoState fresh;
-  EXPECT_TRUE(fresh.run_requested);
-  EXPECT_EQ(fresh.music_data, nullptr);
-  EXPECT_EQ(fresh.music_size, 0u);
-  EXPECT_EQ(fresh.music_stream, nullptr);
-  EXPECT_EQ(fresh.screen_width, 0);
-  EXPECT_EQ(fresh.screen_height, 0);
-  EXPECT_TRUE(fresh.fullscreen);
   EXPECT_EQ(fresh.sync_byte.load(), 0);
   EXPECT_EQ(fresh.elapsed_ms, 0u);
   EXPECT_EQ(fresh.time_angle, 0.0);
