@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
+#include "platform/framebuffer_calls.h"
 #include "platform/offscreen/offscreen_host.h"
 #include "runtime/demo_state.h"
 #include "show/frame.h"
@@ -323,7 +324,9 @@ int main(int argc, char** argv) {
   for (const Size& size : s.sizes) {
     char size_name[64];
     if (letterboxed) {
-      if (!letterbox_open(osmesa_lookup, size.width, size.height)) {
+      FramebufferCalls framebuffer_calls{};
+      if (!load_framebuffer_calls(osmesa_lookup, framebuffer_calls) ||
+          !letterbox_open(framebuffer_calls, size.width, size.height)) {
         std::fprintf(stderr, "morvane-bench: the offscreen context has no framebuffer objects\n");
         return 1;
       }

@@ -2,20 +2,12 @@
 
 #include <GL/gl.h>
 
-#include <cstdlib>
-#include <cstring>
-
 #include "show/frame.h"
-
-#ifndef APIENTRY
-#define APIENTRY
-#endif
 
 namespace {
 
-// The framebuffer entry points and values are the same in
-// ARB_framebuffer_object (and GL 3.0) and in the EXT pair framebuffer_object
-// plus framebuffer_blit; only the names carry a suffix in the latter.
+// The framebuffer values are the same in ARB_framebuffer_object (and GL 3.0)
+// and in the EXT pair framebuffer_object plus framebuffer_blit.
 constexpr GLenum gl_framebuffer = 0x8D40;
 constexpr GLenum gl_read_framebuffer = 0x8CA8;
 constexpr GLenum gl_draw_framebuffer = 0x8CA9;
@@ -26,31 +18,6 @@ constexpr GLenum gl_framebuffer_complete = 0x8CD5;
 constexpr GLenum gl_rgba8 = 0x8058;
 constexpr GLenum gl_depth_component24 = 0x81A6;
 constexpr GLenum gl_draw_framebuffer_binding = 0x8CA6;
-
-using GenFramebuffers = void(APIENTRY*)(GLsizei, GLuint*);
-using DeleteFramebuffers = void(APIENTRY*)(GLsizei, const GLuint*);
-using BindFramebuffer = void(APIENTRY*)(GLenum, GLuint);
-using CheckFramebufferStatus = GLenum(APIENTRY*)(GLenum);
-using FramebufferRenderbuffer = void(APIENTRY*)(GLenum, GLenum, GLenum, GLuint);
-using GenRenderbuffers = void(APIENTRY*)(GLsizei, GLuint*);
-using DeleteRenderbuffers = void(APIENTRY*)(GLsizei, const GLuint*);
-using BindRenderbuffer = void(APIENTRY*)(GLenum, GLuint);
-using RenderbufferStorage = void(APIENTRY*)(GLenum, GLenum, GLsizei, GLsizei);
-using BlitFramebuffer = void(APIENTRY*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint,
-                                        GLbitfield, GLenum);
-
-struct FramebufferCalls {
-  GenFramebuffers gen_framebuffers;
-  DeleteFramebuffers delete_framebuffers;
-  BindFramebuffer bind_framebuffer;
-  CheckFramebufferStatus check_framebuffer_status;
-  FramebufferRenderbuffer framebuffer_renderbuffer;
-  GenRenderbuffers gen_renderbuffers;
-  DeleteRenderbuffers delete_renderbuffers;
-  BindRenderbuffer bind_renderbuffer;
-  RenderbufferStorage renderbuffer_storage;
-  BlitFramebuffer blit_framebuffer;
-};
 
 FramebufferCalls gl{};
 bool active = false;
@@ -63,64 +30,6 @@ LetterboxRect screen_rect{0, 0, 0, 0};
 int32_t screen_width = 0;
 int32_t screen_height = 0;
 GLint window_framebuffer = 0;  // what the window draws to: 0 for the platforms' own windows
-
-// A whole word of the extension string: "GL_EXT_framebuffer_object" must not
-// match inside a longer name.
-bool has_extension(const char* extensions, const char* name) {
-  if (extensions == nullptr) return false;
-  const size_t length = std::strlen(name);
-  for (const char* p = std::strstr(extensions, name); p != nullptr; p = std::strstr(p + 1, name)) {
-    const bool starts = p == extensions || p[-1] == ' ';
-    const bool ends = p[length] == '\0' || p[length] == ' ';
-    if (starts && ends) return true;
-  }
-  return false;
-}
-
-int gl_major_version() {
-  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  return version == nullptr ? 0 : std::atoi(version);
-}
-
-// The suffix the entry points carry on this context: "" (core or ARB), "EXT",
-// or null when framebuffer objects with a blit are not offered.
-const char* framebuffer_suffix() {
-  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  if (gl_major_version() >= 3 || has_extension(extensions, "GL_ARB_framebuffer_object")) return "";
-  if (has_extension(extensions, "GL_EXT_framebuffer_object") &&
-      has_extension(extensions, "GL_EXT_framebuffer_blit")) {
-    return "EXT";
-  }
-  return nullptr;
-}
-
-template <typename Call>
-bool look_up(GlProcLookup lookup, const char* base, const char* suffix, Call& call) {
-  char name[64];
-  const size_t base_length = std::strlen(base);
-  const size_t suffix_length = std::strlen(suffix);
-  if (base_length + suffix_length >= sizeof name) return false;
-  std::memcpy(name, base, base_length);
-  std::memcpy(name + base_length, suffix, suffix_length + 1);
-  call = reinterpret_cast<Call>(lookup(name));
-  return call != nullptr;
-}
-
-bool look_up_all(GlProcLookup lookup, FramebufferCalls& calls) {
-  if (lookup == nullptr) return false;
-  const char* suffix = framebuffer_suffix();
-  if (suffix == nullptr) return false;
-  return look_up(lookup, "glGenFramebuffers", suffix, calls.gen_framebuffers) &&
-         look_up(lookup, "glDeleteFramebuffers", suffix, calls.delete_framebuffers) &&
-         look_up(lookup, "glBindFramebuffer", suffix, calls.bind_framebuffer) &&
-         look_up(lookup, "glCheckFramebufferStatus", suffix, calls.check_framebuffer_status) &&
-         look_up(lookup, "glFramebufferRenderbuffer", suffix, calls.framebuffer_renderbuffer) &&
-         look_up(lookup, "glGenRenderbuffers", suffix, calls.gen_renderbuffers) &&
-         look_up(lookup, "glDeleteRenderbuffers", suffix, calls.delete_renderbuffers) &&
-         look_up(lookup, "glBindRenderbuffer", suffix, calls.bind_renderbuffer) &&
-         look_up(lookup, "glRenderbufferStorage", suffix, calls.renderbuffer_storage) &&
-         look_up(lookup, "glBlitFramebuffer", suffix, calls.blit_framebuffer);
-}
 
 void delete_objects() {
   if (gl.bind_framebuffer != nullptr)
@@ -161,14 +70,10 @@ LetterboxRect letterbox_rect(int32_t frame_w, int32_t frame_h, int32_t screen_w,
           static_cast<int32_t>(width), static_cast<int32_t>(height)};
 }
 
-bool letterbox_supported(GlProcLookup lookup) {
-  FramebufferCalls calls{};
-  return look_up_all(lookup, calls);
-}
-
-bool letterbox_open(GlProcLookup lookup, int32_t frame_w, int32_t frame_h) {
+bool letterbox_open(const FramebufferCalls& calls, int32_t frame_w, int32_t frame_h) {
   if (active) letterbox_close();
-  if (frame_w < 1 || frame_h < 1 || !look_up_all(lookup, gl)) return false;
+  if (frame_w < 1 || frame_h < 1) return false;
+  gl = calls;
   frame_width = frame_w;
   frame_height = frame_h;
   // Where the window's drawing goes today; 0 unless the host is itself a framebuffer.
@@ -234,12 +139,12 @@ void letterbox_close() {
   reshape_view(screen_width, screen_height);
 }
 
-void letterbox_fit(GlProcLookup lookup, bool fullscreen, int32_t chosen_width,
+void letterbox_fit(const FramebufferCalls* calls, bool fullscreen, int32_t chosen_width,
                    int32_t chosen_height, int32_t width, int32_t height,
                    void (*reshape)(int32_t width, int32_t height)) {
   const bool other_size = width != chosen_width || height != chosen_height;
   if (fullscreen && other_size &&
-      (letterbox_active() || letterbox_open(lookup, chosen_width, chosen_height))) {
+      (letterbox_active() || (calls != nullptr && letterbox_open(*calls, chosen_width, chosen_height)))) {
     letterbox_set_screen(width, height);
     return;
   }

@@ -6,21 +6,51 @@
 // a screen narrower than the frame). A 4K desktop then costs the scenes no
 // more than the chosen size does, and the picture is the one that size gives.
 //
-// Framebuffer objects and the blit are beyond OpenGL 1.1: they are looked up
-// through the platform's own function (glXGetProcAddressARB, wglGetProcAddress,
-// OSMesaGetProcAddress) and used only where the context offers them. Where it
-// does not, letterbox_open says so and the caller draws at the screen's size.
+// Framebuffer objects and the blit are beyond OpenGL 1.1: the platform finds
+// their entry points with its own lookup (platform/framebuffer_calls.h) and
+// hands them in where the context offers them. Where it does not, the caller
+// draws at the screen's size.
 //
-//   if (letterbox_open(lookup, 1024, 768)) {   // context current
+//   if (letterbox_open(calls, 1024, 768)) {    // context current
 //     letterbox_set_screen(3840, 2160);         // from the reshape callback
 //     ...
 //     letterbox_begin_frame(); render_frame(); letterbox_end_frame(); swap
 //   }
+#include <GL/gl.h>
+
 #include <cstdint>
 
-// The platform's way to the GL's entry points beyond 1.1, by name; null for an
-// unknown name.
-using GlProcLookup = void* (*)(const char* name);
+#ifndef APIENTRY
+#define APIENTRY
+#endif
+
+// The framebuffer entry points the letterbox draws with. They are the same in
+// ARB_framebuffer_object (and GL 3.0) and in the EXT pair framebuffer_object
+// plus framebuffer_blit; only the names carry a suffix in the latter.
+using GenFramebuffers = void(APIENTRY*)(GLsizei, GLuint*);
+using DeleteFramebuffers = void(APIENTRY*)(GLsizei, const GLuint*);
+using BindFramebuffer = void(APIENTRY*)(GLenum, GLuint);
+using CheckFramebufferStatus = GLenum(APIENTRY*)(GLenum);
+using FramebufferRenderbuffer = void(APIENTRY*)(GLenum, GLenum, GLenum, GLuint);
+using GenRenderbuffers = void(APIENTRY*)(GLsizei, GLuint*);
+using DeleteRenderbuffers = void(APIENTRY*)(GLsizei, const GLuint*);
+using BindRenderbuffer = void(APIENTRY*)(GLenum, GLuint);
+using RenderbufferStorage = void(APIENTRY*)(GLenum, GLenum, GLsizei, GLsizei);
+using BlitFramebuffer = void(APIENTRY*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint,
+                                        GLbitfield, GLenum);
+
+struct FramebufferCalls {
+  GenFramebuffers gen_framebuffers;
+  DeleteFramebuffers delete_framebuffers;
+  BindFramebuffer bind_framebuffer;
+  CheckFramebufferStatus check_framebuffer_status;
+  FramebufferRenderbuffer framebuffer_renderbuffer;
+  GenRenderbuffers gen_renderbuffers;
+  DeleteRenderbuffers delete_renderbuffers;
+  BindRenderbuffer bind_renderbuffer;
+  RenderbufferStorage renderbuffer_storage;
+  BlitFramebuffer blit_framebuffer;
+};
 
 struct LetterboxRect {
   int32_t x, y;  // lower left corner on the screen, GL window coordinates
@@ -32,14 +62,11 @@ struct LetterboxRect {
 LetterboxRect letterbox_rect(int32_t frame_width, int32_t frame_height, int32_t screen_width,
                              int32_t screen_height);
 
-// True when the context current on this thread offers framebuffer objects and
-// the blit (by its version or its extensions); `lookup` gives their entry points.
-bool letterbox_supported(GlProcLookup lookup);
 
 // Makes the framebuffer (colour and depth) of the frame's size in the current
-// context and sets the frame's viewport and projection. False, with nothing
-// made, when the context lacks what it needs or refuses the framebuffer.
-bool letterbox_open(GlProcLookup lookup, int32_t frame_width, int32_t frame_height);
+// context with `calls` and sets the frame's viewport and projection. False,
+// with nothing made, when the context refuses the framebuffer.
+bool letterbox_open(const FramebufferCalls& calls, int32_t frame_width, int32_t frame_height);
 bool letterbox_active();
 
 // The window's size, from its reshape callback. The scenes' viewport and
@@ -61,9 +88,10 @@ void letterbox_close();
 // reshape or resize message). A full screen that kept another size than the
 // chosen one (the display mode did not change) draws the frame at the chosen
 // size and scales it onto the screen, where the context can. Everything else
-// (a window, a mode that took, a context without framebuffer objects) draws at
-// the drawable's size: `reshape` gets it, and the letterbox is closed.
-void letterbox_fit(GlProcLookup lookup, bool fullscreen, int32_t chosen_width,
+// (a window, a mode that took, a context without framebuffer objects: `calls`
+// null) draws at the drawable's size: `reshape` gets it, and the letterbox is
+// closed.
+void letterbox_fit(const FramebufferCalls* calls, bool fullscreen, int32_t chosen_width,
                    int32_t chosen_height, int32_t width, int32_t height,
                    void (*reshape)(int32_t width, int32_t height));
 

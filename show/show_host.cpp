@@ -36,7 +36,7 @@ bool show_host_start(const DisplayDesc& desc, const HostSystemCalls& system) {
 }
 
 void show_host_resize(int32_t width, int32_t height) {
-  letterbox_fit(system_calls.gl_proc_address, shown->fullscreen, shown->width, shown->height,
+  letterbox_fit(system_calls.framebuffer_calls, shown->fullscreen, shown->width, shown->height,
                 width, height, shown->reshape);
 }
 

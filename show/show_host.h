@@ -62,9 +62,10 @@ struct DisplayDesc {
 // The calls that only the platform can make, each at the moment the host
 // says. A null function is a step the platform has nothing for.
 struct HostSystemCalls {
-  // The GL's entry points beyond 1.1 by name, for the letterbox; null when
-  // the platform never letterboxes (its full screen always has the chosen size).
-  GlProcLookup gl_proc_address;
+  // The framebuffer entry points of the context, for the letterbox; null when
+  // the context has none or the platform never letterboxes (its full screen
+  // always has the chosen size).
+  const FramebufferCalls* framebuffer_calls;
   // Shows the frame just drawn (swaps the buffers).
   void (*present)();
   // Leaves game mode (or puts the desktop's mode back) and shows the cursor.

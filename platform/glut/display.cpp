@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/framebuffer_calls.h"
 #include "platform/glut/full_screen_state.h"
 #include "platform/glut/shader_warm_up.h"
 #include "platform/glut/xwayland.h"
@@ -129,6 +130,11 @@ void on_close() {
   if (!show_host_leaving()) show_host_quit(0);
 }
 
+// The show this display runs, for the one way out that the host does not
+// take: the display gone.
+const DisplayDesc* running = nullptr;
+void stop_sound() { running->stop(); }
+
 // The X server went away under the show (it ended, or the compositor it ran
 // in did): say so and end with a failure code, the music stopped first as on
 // every way out. Nothing is asked of the display any more: the process ends
@@ -139,7 +145,7 @@ void on_close() {
 int on_display_lost(Display*) {
   static bool lost = false;
   if (!lost) std::fputs("morvane: the display closed under the show (X I/O error)\n", stderr);
-  if (lost || leaving_show()) end_without_display();
+  if (lost || show_host_leaving()) end_without_display();
   lost = true;
   static const QuitSteps display_gone{stop_sound, [] {}, end_without_display};
   leave_show(display_gone, EXIT_FAILURE);
@@ -164,6 +170,7 @@ void take_termination_requests() {
 }  // namespace
 
 void platform_run_display(const DisplayDesc& desc) {
+  running = &desc;
   // The helper's head start ends here: the show needs the cores now.
   stop_shader_warm_up();
   platform_keep_freed_memory();
@@ -187,7 +194,10 @@ void platform_run_display(const DisplayDesc& desc) {
 
   glutCloseFunc(on_close);
 
-  const HostSystemCalls system{glx_proc_address, present, restore_screen, nullptr, quit_grace_ms};
+  static FramebufferCalls framebuffer_calls{};
+  const bool letterbox_possible = load_framebuffer_calls(glx_proc_address, framebuffer_calls);
+  const HostSystemCalls system{letterbox_possible ? &framebuffer_calls : nullptr, present,
+                               restore_screen, nullptr, quit_grace_ms};
   if (!show_host_start(desc, system)) {
     // A termination request while the music would not start still ends the
     // program with its code.

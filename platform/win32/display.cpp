@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "platform/framebuffer_calls.h"
 #include "platform/win32/win32_platform.h"
 #include "show/show_host.h"
 
@@ -173,7 +174,10 @@ void platform_run_display(const DisplayDesc& desc) {
   ShowWindow(show_window, SW_SHOW);
   SetForegroundWindow(show_window);
 
-  const HostSystemCalls system{wgl_proc_address, present, restore_screen, nullptr, quit_grace_ms};
+  static FramebufferCalls framebuffer_calls{};
+  const bool letterbox_possible = load_framebuffer_calls(wgl_proc_address, framebuffer_calls);
+  const HostSystemCalls system{letterbox_possible ? &framebuffer_calls : nullptr, present,
+                               restore_screen, nullptr, quit_grace_ms};
   show_started = show_host_start(desc, system);
   if (!show_started) {
     SetConsoleCtrlHandler(console_request, FALSE);

@@ -5,7 +5,8 @@
 # <GL/gl.h>: it includes nothing of the others, and they none of its files),
 # and that
 #   - no scene includes another scene (only its own header),
-#   - no platform folder includes another platform folder (platform.h is shared),
+#   - no platform folder includes another platform folder (the files directly
+#     in platform/, platform.h among them, are shared),
 #   - no file below platform/ (fixed_gl/ included) includes a window, GL-context, dialog or audio
 #     toolkit (GLUT, OSMesa, GLX, FLTK, SDL, X11, windows.h); sound/'s backend
 #     sources may use their audio library, its headers may not.
@@ -53,7 +54,8 @@ for layer in fixed_gl assets sound runtime scenes show platform app; do
       own=scenes/${own%.*}.h
       [ "$target" = "$own" ] || fail "$file:$line" "a scene includes another scene ($target)"
     fi
-    if [ "$layer" = platform ] && [ "$top" = platform ] && [ "$target" != platform/platform.h ]; then
+    # The files directly in platform/ (platform.h, framebuffer_calls.h) are every platform's.
+    if [ "$layer" = platform ] && [ "$top" = platform ] && [[ ${target#platform/} == */* ]]; then
       mine=${file#platform/}
       mine=${mine%%/*}
       theirs=${target#platform/}

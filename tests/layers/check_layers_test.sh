@@ -44,6 +44,8 @@ assets/a.cpp|#include "sound/s.h"|fail
 sound/s.cpp|#include "runtime/r.h"|fail
 platform/glut/d.cpp|#include "app/start_up.h"|fail
 platform/glut/d.cpp|#include "platform/fltk/f.h"|fail
+platform/glut/d.cpp|#include "platform/shared.h"|pass
+show/table.cpp|#include "platform/shared.h"|fail
 runtime/r.h|#include <GL/glut.h>|fail
 show/t.h|#include <GL/osmesa.h>|fail
 scenes/one.h|#include <FL/Fl.H>|fail

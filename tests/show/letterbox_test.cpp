@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/framebuffer_calls.h"
 #include "platform/offscreen/offscreen_host.h"
 #include "runtime/demo_state.h"
 #include "show/frame.h"
@@ -20,6 +21,14 @@ void* osmesa_lookup(const char* name) {
   return reinterpret_cast<void*>(OSMesaGetProcAddress(name));
 }
 void* no_lookup(const char*) { return nullptr; }
+
+// The offscreen context's framebuffer entry points (its context current).
+const FramebufferCalls& osmesa_calls() {
+  static FramebufferCalls calls{};
+  static const bool found = load_framebuffer_calls(osmesa_lookup, calls);
+  EXPECT_TRUE(found) << "the offscreen context has no framebuffer objects";
+  return calls;
+}
 
 struct RectCase {
   int32_t frame_w, frame_h, screen_w, screen_h;
@@ -91,14 +100,17 @@ class LetterboxFrame : public ::testing::Test {
 };
 
 TEST_F(LetterboxFrame, TheOffscreenContextOffersFramebuffersAndTheBlit) {
-  EXPECT_TRUE(letterbox_supported(osmesa_lookup));
-  EXPECT_FALSE(letterbox_supported(no_lookup));
-  EXPECT_FALSE(letterbox_supported(nullptr));
+  FramebufferCalls calls{};
+  EXPECT_TRUE(load_framebuffer_calls(osmesa_lookup, calls));
+  EXPECT_NE(calls.blit_framebuffer, nullptr);
+  EXPECT_FALSE(load_framebuffer_calls(no_lookup, calls));
+  EXPECT_FALSE(load_framebuffer_calls(nullptr, calls));
 }
 
 TEST_F(LetterboxFrame, WithoutTheEntryPointsNothingIsMadeAndTheWindowKeepsItsSize) {
   ASSERT_TRUE(offscreen_resize(frame_w * 2, frame_h));
-  EXPECT_FALSE(letterbox_open(no_lookup, frame_w, frame_h));
+  // A full screen that kept another size, on a context without them.
+  letterbox_fit(nullptr, true, frame_w, frame_h, frame_w * 2, frame_h, reshape_view);
   EXPECT_FALSE(letterbox_active());
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
@@ -129,7 +141,7 @@ TEST_F(LetterboxFrame, WithoutTheEntryPointsNothingIsMadeAndTheWindowKeepsItsSiz
 // fade, clear colour) must match: nearly every byte equal, none far off.
 TEST_F(LetterboxFrame, AtTheWindowsSizeEveryFrameIsTheDirectFrame) {
   const auto direct = render_moments(false);
-  ASSERT_TRUE(letterbox_open(osmesa_lookup, frame_w, frame_h));
+  ASSERT_TRUE(letterbox_open(osmesa_calls(), frame_w, frame_h));
   letterbox_set_screen(frame_w, frame_h);
   const auto boxed = render_moments(true);
   ASSERT_EQ(direct.size(), boxed.size());
@@ -167,7 +179,7 @@ TEST_F(LetterboxFrame, ScaledTheFrameFillsItsRectangleAndTheBarsAreBlack) {
   for (const ScreenCase& s : scaled_screens) {
     SCOPED_TRACE(testing::Message() << s.screen_w << "x" << s.screen_h);
     ASSERT_TRUE(offscreen_resize(s.screen_w, s.screen_h));
-    ASSERT_TRUE(letterbox_open(osmesa_lookup, frame_w, frame_h));
+    ASSERT_TRUE(letterbox_open(osmesa_calls(), frame_w, frame_h));
     letterbox_set_screen(s.screen_w, s.screen_h);
     const LetterboxRect r = letterbox_screen_rect();
     ASSERT_EQ(r.x, s.rect.x);
@@ -220,7 +232,7 @@ TEST_F(LetterboxFrame, ScaledTheFrameFillsItsRectangleAndTheBarsAreBlack) {
 
 TEST_F(LetterboxFrame, LeavesTheScenesStateAndTheWindowBoundAfterEachFrame) {
   ASSERT_TRUE(offscreen_resize(800, 500));
-  ASSERT_TRUE(letterbox_open(osmesa_lookup, frame_w, frame_h));
+  ASSERT_TRUE(letterbox_open(osmesa_calls(), frame_w, frame_h));
   letterbox_set_screen(800, 500);
   letterbox_begin_frame();
   offscreen_render_at(20000);  // fractal morph: clear colour (0.5, 0.5, 0.7, 0.5)
