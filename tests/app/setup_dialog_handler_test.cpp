@@ -303,29 +303,29 @@ TEST_F(SetupDialogHandlerTest, CancelPressedWhileTheSoundStartsWins) {
     SCOPED_TRACE(start_works ? "the start works" : "the start fails");
     FakeDialog fresh;
     fake = FakeMusicScript{};
-    fake.drivers = {"slow"};
+    fake.devices = {"slow"};
     fake.init_answers = {start_works};
-    reset_demo();
-    setup_dialog_handler(fresh, DialogMessage::init_dialog, 0, fake_music(fake));
+    run = fresh_run(fake);
+    setup_dialog_handler(fresh, DialogMessage::init_dialog, 0, run);
     fresh.cancel_waiting = true;
     fake.calls.clear();
 
-    EXPECT_FALSE(setup_dialog_handler(fresh, DialogMessage::command, control_ok, fake_music(fake)));
+    EXPECT_FALSE(setup_dialog_handler(fresh, DialogMessage::command, control_ok, run));
     EXPECT_EQ(fresh.waiting_input_taken, 1);
     EXPECT_TRUE(fresh.messages.empty());
-    EXPECT_FALSE(demo.run_requested);
+    EXPECT_FALSE(run.choice.run_requested);
     EXPECT_EQ(fresh.ended, 1);
     EXPECT_EQ(fresh.quits, std::vector<int>{0});
     EXPECT_EQ(fake.open_calls, 0);
     EXPECT_EQ(fake.stop_calls, start_works ? 1 : 0);
-    EXPECT_EQ(demo.screen_width, 0);
+    EXPECT_EQ(run.choice.width, 0);
   }
 }
 
 // No Cancel waiting: the waiting input is still taken once per press, and the
 // answer is the start's.
 TEST_F(SetupDialogHandlerTest, WithoutAWaitingCancelThePressGoesOn) {
-  fake.drivers = {"broken", "working"};
+  fake.devices = {"broken", "working"};
   fake.init_answers = {false, true};
   send(DialogMessage::init_dialog);
   EXPECT_FALSE(send(DialogMessage::command, control_ok));
@@ -335,7 +335,7 @@ TEST_F(SetupDialogHandlerTest, WithoutAWaitingCancelThePressGoesOn) {
   EXPECT_TRUE(send(DialogMessage::command, control_ok));
   EXPECT_EQ(dialog.waiting_input_taken, 2);
   EXPECT_EQ(fake.stop_calls, 0);
-  EXPECT_TRUE(demo.run_requested);
+  EXPECT_TRUE(run.choice.run_requested);
 }
 
 TEST_F(SetupDialogHandlerTest, OtherControlsAreLeftToThemselves) {
