@@ -208,7 +208,6 @@ TEST_P(LightingTest, PixelFollowsTheLightingEquation) {
 const float grey[4] = {0.2f, 0.2f, 0.2f, 1.0f};
 const float half[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 const float white[4] = {1, 1, 1, 1};
-const float none[4] = {0, 0, 0, 1};
 
 LightCase positional(float x, float y, float z, const float* amb = grey, const float* dif = half,
                      const float* spe = white) {
