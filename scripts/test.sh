@@ -3,6 +3,10 @@
 # with the tests, and runs every test. Tests that need a window get a virtual X
 # server (Xvfb) started here and stopped at the end; offscreen tests need none.
 # Exits non-zero on any failure.
+#
+#   bash scripts/test.sh [CTEST_OPTION...]
+#
+# CTEST_OPTIONs choose a part of the tests, e.g. `-L offscreen` or `-R faults`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh --tests test
@@ -13,4 +17,4 @@ cd build
 # at a barrier), after every check had passed. ctest's output still names the
 # timeout; a test that hangs every time still fails.
 exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j2 --timeout 600 \
-  --repeat after-timeout:2
+  --repeat after-timeout:2 "$@"
