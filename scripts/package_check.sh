@@ -1,53 +1,51 @@
 #!/usr/bin/env bash
-# Builds the Debian package and checks it on a clean Debian 12: a minimal
-# bookworm made with debootstrap, the package installed there with apt (which
-# brings its dependencies), then the program run on a virtual display: the
-# setup dialog appears, "MORVANE" opens the show, q ends it with exit code 0.
-# Needs root (chroot) and the network to Debian's archive. Not part of the tests.
+# Builds the Debian package here and checks it on a clean Debian of the release
+# named (bookworm: Debian 12, trixie: Debian 13): a minimal tree made with
+# debootstrap, the package installed there with apt (which brings its
+# dependencies), then the program run on a virtual display: the setup dialog
+# appears, "MORVANE" opens the show, q ends it with exit code 0. Needs root
+# (chroot) and the network to Debian's archive. Not part of the tests.
 #
-#   sudo bash scripts/package_check.sh [--keep]
+#   sudo bash scripts/package_check.sh [bookworm|trixie] [--keep]
 #
-# The package is built in a build tree of its own and the Debian tree is
-# made, each fresh in a new folder from mktemp on every run and removed at the
-# end (--keep leaves them and says where): run as root, the check never writes
-# into the user's build/ (root-owned files there would stop the user's next
-# build), and a tree this run did not make is never used: root would run
-# whatever had been planted in it.
+# The release is bookworm unless named. The package is built in a build tree
+# of its own and the Debian tree is made, each fresh in a new folder from
+# mktemp on every run and removed at the end (--keep leaves them and says
+# where): run as root, the check never writes into the user's build/
+# (root-owned files there would stop the user's next build), and a tree this
+# run did not make is never used (scripts/debian_tree.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-keep=0
-case ${1:-} in
-  --keep) keep=1 ;;
-  '') ;;
-  *) echo "usage: sudo bash scripts/package_check.sh [--keep]" >&2; exit 2 ;;
-esac
+source scripts/debian_tree.sh
+usage() {
+  echo "usage: sudo bash scripts/package_check.sh [bookworm|trixie] [--keep]" >&2
+  exit 2
+}
+release=bookworm
+for arg in "$@"; do
+  case $arg in
+    --keep) debian_tree_keep=1 ;;
+    -*) usage ;;
+    *) debian_tree_release_ok "$arg" || usage; release=$arg ;;
+  esac
+done
 if [ "$(id -u)" -ne 0 ]; then
   echo "package_check.sh: needs root (debootstrap, mount, chroot)" >&2
   exit 1
 fi
 
 build_dir=
-root_dir=
 cleanup() {
   if [ -n "$build_dir" ]; then
-    if [ "$keep" -eq 1 ]; then
+    if [ "$debian_tree_keep" -eq 1 ]; then
       echo "package_check.sh: the build tree stays in $build_dir" >&2
     else
       rm -rf "$build_dir"
     fi
   fi
-  [ -n "$root_dir" ] || return 0
-  umount "$root_dir/proc" 2>/dev/null || true
-  if [ "$keep" -eq 1 ]; then
-    echo "package_check.sh: the tree stays in $root_dir" >&2
-  elif ! mountpoint -q "$root_dir/proc"; then
-    # --one-file-system: never into anything still mounted below the tree.
-    rm -rf --one-file-system "$root_dir"
-  else
-    echo "package_check.sh: $root_dir/proc is still mounted; the tree stays" >&2
-  fi
+  debian_tree_remove
 }
-trap cleanup EXIT
+debian_tree_traps cleanup
 
 bash scripts/install-deps.sh run
 build_dir=$(mktemp -d -t morvane-deb-build.XXXXXX)
@@ -59,17 +57,13 @@ debs=("$build_dir"/morvane_*_amd64.deb)
 [ -e "${debs[-1]}" ] || { echo "package_check.sh: cpack made no .deb" >&2; exit 1; }
 deb=${debs[-1]}
 
-command -v debootstrap >/dev/null || apt-get install -y -qq debootstrap >/dev/null
-root_dir=$(mktemp -d -t morvane-deb12.XXXXXX)
-# The tree's / inside the chroot: apt's own user must be able to pass through it.
-chmod 0755 "$root_dir"
-debootstrap --variant=minbase bookworm "$root_dir" http://deb.debian.org/debian >/dev/null
-mount -t proc proc "$root_dir/proc"
-cp "$deb" "$root_dir/root/morvane.deb"
-chroot "$root_dir" /bin/bash -c 'export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq && apt-get install -y -qq /root/morvane.deb xvfb xauth xdotool >/dev/null'
+debian_tree_make "$release"
+mount -t proc proc "$debian_tree/proc"
+cp "$deb" "$debian_tree/root/morvane.deb"
+debian_tree_run /bin/bash -c 'apt-get update -qq &&
+  apt-get install -y -qq /root/morvane.deb xvfb xauth xdotool >/dev/null'
 
-cat >"$root_dir/root/try.sh" <<'TRY'
+cat >"$debian_tree/root/try.sh" <<'TRY'
 #!/bin/bash
 set -u
 export SDL_AUDIODRIVER=dummy
@@ -104,6 +98,6 @@ code=$?
 echo "exit code $code, output: '$(cat /root/morvane.log)'"
 [ $code -eq 0 ] && [ ! -s /root/morvane.log ]
 TRY
-chmod +x "$root_dir/root/try.sh"
-chroot "$root_dir" /root/try.sh
-echo "the package installs and runs on a clean Debian 12"
+chmod +x "$debian_tree/root/try.sh"
+debian_tree_run /root/try.sh
+echo "the package installs and runs on a clean $release"
