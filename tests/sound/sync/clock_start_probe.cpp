@@ -8,9 +8,11 @@
 // With MORVANE_FRAMES_PROBE_OUT and MORVANE_DEMO_SYMBOL (the program's `demo`
 // object as its symbol table gives it, in hex, for a position-independent
 // program: relative to where it is loaded) it also writes, at the program's
-// end, one line "frame NS ELAPSED_MS" for every redraw the idle callback
-// asked for: the show's time that the tick has just set, and the last reading
-// of the monotonic clock on the main thread, taken by the tick.
+// end, one line "frame NS ELAPSED_MS" for every frame the program shows: the
+// show's time that the frame's tick set, and the frame's clock reading, the
+// first reading of the monotonic clock on the main thread after the frame
+// before it was shown (the loop's and the tick's readings, microseconds apart;
+// the drawing's own readings come later and are not taken).
 #include <dlfcn.h>
 #include <link.h>
 #include <sys/syscall.h>
@@ -27,6 +29,10 @@
 namespace {
 
 std::atomic<long long> last_main_thread_ns{0};
+// The frame's clock reading: the first main-thread reading since the last
+// buffer swap (0: none yet since then).
+long long frame_clock_ns = 0;
+bool shown_a_frame = false;
 
 bool on_main_thread() { return syscall(SYS_gettid) == getpid(); }
 
@@ -90,7 +96,9 @@ int clock_gettime(clockid_t clock, struct timespec* now) {
   static auto real = next<int (*)(clockid_t, struct timespec*)>("clock_gettime");
   const int result = real(clock, now);
   if (result == 0 && clock == CLOCK_MONOTONIC && on_main_thread()) {
-    last_main_thread_ns.store(static_cast<long long>(now->tv_sec) * 1000000000 + now->tv_nsec);
+    const long long ns = static_cast<long long>(now->tv_sec) * 1000000000 + now->tv_nsec;
+    last_main_thread_ns.store(ns);
+    if (frame_clock_ns == 0) frame_clock_ns = ns;
   }
   return result;
 }
@@ -102,11 +110,17 @@ void glutMainLoop() {
   real();
 }
 
-void glutPostRedisplay() {
-  static auto real = next<void (*)()>("glutPostRedisplay");
+// Every frame is shown by one buffer swap. The first frame's readings go back
+// to the program's start, so frames are taken from the second one on.
+void glutSwapBuffers() {
+  static auto real = next<void (*)()>("glutSwapBuffers");
   const DemoState* state = demo_object();
-  if (state != nullptr && frame_count < max_frames && on_main_thread()) {
-    frames[frame_count++] = Frame{last_main_thread_ns.load(), state->elapsed_ms};
+  if (state != nullptr && on_main_thread()) {
+    if (shown_a_frame && frame_clock_ns != 0 && frame_count < max_frames) {
+      frames[frame_count++] = Frame{frame_clock_ns, state->elapsed_ms};
+    }
+    shown_a_frame = true;
+    frame_clock_ns = 0;
   }
   real();
 }
