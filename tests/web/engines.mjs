@@ -12,7 +12,7 @@ import os from "node:os";
 import path from "node:path";
 
 import {launch} from "./browser.mjs";
-import {launchWebKit} from "./webdriver.mjs";
+import {ANSWER_MS, launchWebKit} from "./webdriver.mjs";
 
 export const FIREFOX = process.env.MORVANE_FIREFOX || "/usr/bin/firefox-esr";
 
@@ -24,6 +24,37 @@ export function watchErrors() {
   window.addEventListener("error", (event) => window.morvaneErrors.push(String(event.message)));
   window.addEventListener("unhandledrejection", (event) => window.morvaneErrors.push(String(event.reason)));
 }
+
+// `promise` (the browser doing `what`), failed with a message that names it
+// where no answer comes within ANSWER_MS (puppeteer's own limit, 180 s by
+// default, names only the protocol command).
+function answered(name, what, promise) {
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`${name} gave no answer to ${what} within ${ANSWER_MS / 1000} s`)),
+                       ANSWER_MS);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+// In the page: the viewport point at the centre of the element `selector`
+// names, scrolled into view first where it is not. Read synchronously: a
+// check that waits for the page's next rendering update (puppeteer's own
+// click waits for an IntersectionObserver's first report) never answers in a
+// browser that renders no update, and Firefox over BiDi has been seen not to.
+function clickPoint(selector) {
+  const element = document.querySelector(selector);
+  if (!element) return {missing: true};
+  let box = element.getBoundingClientRect();
+  if (box.top < 0 || box.left < 0 || box.bottom > innerHeight || box.right > innerWidth) {
+    element.scrollIntoView({block: "nearest", inline: "nearest"});
+    box = element.getBoundingClientRect();
+  }
+  return {x: box.left + box.width / 2, y: box.top + box.height / 2, empty: box.width === 0 || box.height === 0};
+}
+
+// A script's first line, to name it in a message.
+const describe = (fn) => String(fn).split("\n")[0].slice(0, 80);
 
 // A puppeteer browser's first page behind the common face.
 async function puppeteerFace(browser, name, log) {
@@ -38,11 +69,16 @@ async function puppeteerFace(browser, name, log) {
     name,
     version: await browser.version(),
     page,
-    goto: (url) => page.goto(url, {waitUntil: "load", timeout: 60000}),
-    evaluate: (fn, ...args) => page.evaluate(fn, ...args),
-    click: (selector) => page.click(selector),
-    press: (key) => page.keyboard.press(key),
-    screenshot: async () => Buffer.from(await page.screenshot()),
+    goto: (url) => page.goto(url, {waitUntil: "load", timeout: ANSWER_MS}),
+    evaluate: (fn, ...args) => answered(name, `the script ${describe(fn)}`, page.evaluate(fn, ...args)),
+    // A click of the pointer at the element's centre, as the viewer's.
+    click: (selector) => answered(name, `a click on ${selector}`, (async () => {
+      const point = await page.evaluate(clickPoint, selector);
+      if (point.missing || point.empty) throw new Error(`${name}: nothing to click at ${selector}`);
+      await page.mouse.click(point.x, point.y);
+    })()),
+    press: (key) => answered(name, `the key ${key}`, page.keyboard.press(key)),
+    screenshot: async () => Buffer.from(await answered(name, "a screenshot", page.screenshot())),
     errors: async () => errors.slice(),
     close: () => browser.close(),
   };
@@ -70,6 +106,9 @@ async function openFirefox(puppeteer, {env, width, height, log}) {
       userDataDir: profile,
       env: {...process.env, ...env},
       args: [`--width=${width}`, `--height=${height}`],
+      // Each operation has its own limit (answered above); this one only
+      // keeps a command without an answer from outliving the test.
+      protocolTimeout: 2 * ANSWER_MS,
       extraPrefsFirefox: {
         // The page's sound may start from the MORVANE click alone.
         "media.autoplay.default": 0,

@@ -8,6 +8,9 @@ import net from "node:net";
 export const WEBKIT_DRIVER = process.env.MORVANE_WEBKIT_DRIVER || "/usr/bin/WebKitWebDriver";
 export const MINIBROWSER = process.env.MORVANE_MINIBROWSER || "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 
+// How long one command may take before the test says which one did not answer.
+export const ANSWER_MS = 60000;
+
 // The W3C key codes of the keys the tests press.
 const KEYS = {Escape: "\uE00C", Enter: "\uE007", Tab: "\uE004"};
 
@@ -29,12 +32,23 @@ class WebDriverSession {
     this.id = id;
   }
 
+  // One command; it fails with its name where the driver gives no answer
+  // within ANSWER_MS.
   async command(method, route, body) {
-    const response = await fetch(`${this.base}/session/${this.id}${route}`, {
-      method,
-      headers: {"Content-Type": "application/json"},
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
+    let response;
+    try {
+      response = await fetch(`${this.base}/session/${this.id}${route}`, {
+        method,
+        headers: {"Content-Type": "application/json"},
+        body: body === undefined ? undefined : JSON.stringify(body),
+        signal: AbortSignal.timeout(ANSWER_MS),
+      });
+    } catch (error) {
+      if (error && error.name === "TimeoutError") {
+        throw new Error(`WebKitWebDriver gave no answer to ${method} ${route} within ${ANSWER_MS / 1000} s`);
+      }
+      throw error;
+    }
     const answer = await response.json();
     if (!response.ok) {
       const error = answer.value || {};
