@@ -16,6 +16,9 @@
 //     must cover SECONDS of it (a sound server under load may garble a little
 //     around such gaps, and a recorder that falls behind loses stretches of
 //     the monitor: those are let pass; music heard twice is not).
+//   pcm_match recorded MP3 RAW SECONDS MAX_GAP_MS
+//     The same, and no gap of silence inside the music (the device running
+//     dry between two stretches of it) may be longer than MAX_GAP_MS.
 //   pcm_match damaged MP3 RAW
 //     RAW is the system codec's decoding of MP3 with a long stretch of junk
 //     inserted in its middle. At most the two frames the junk cut into may be
@@ -197,8 +200,9 @@ size_t silence_from(const std::vector<int16_t>& s, size_t frame) {
   return end - frame;
 }
 
+// `max_gap_ms` < 0: gaps are told, not judged.
 int check_recorded(const std::vector<int16_t>& ref, const std::vector<int16_t>& rec,
-                   double seconds) {
+                   double seconds, double max_gap_ms) {
   const size_t ref_frames = ref.size() / 2;
   const size_t rec_frames = rec.size() / 2;
   const size_t lead_in = first_sound(rec, 0);
@@ -276,10 +280,10 @@ int check_recorded(const std::vector<int16_t>& ref, const std::vector<int16_t>& 
   // was skipped is told, not judged. Sound that is not the music is let pass
   // up to 2 per cent; a wrong format is far more, and music heard twice (a
   // buffer played again) is never let pass.
-  // Gaps of silence (the device ran dry between two stretches) are told too.
-  std::printf("%zu gaps of silence inside the music, the longest %.1f ms\n", gaps,
-              longest_gap * 1000.0 / rate);
-  return matched >= seconds * rate && repeated == 0 && altered * 50 <= matched ? 0 : 1;
+  const double longest_gap_ms = longest_gap * 1000.0 / rate;
+  std::printf("%zu gaps of silence inside the music, the longest %.1f ms\n", gaps, longest_gap_ms);
+  const bool gaps_pass = max_gap_ms < 0 || longest_gap_ms <= max_gap_ms;
+  return matched >= seconds * rate && repeated == 0 && altered * 50 <= matched && gaps_pass ? 0 : 1;
 }
 
 }  // namespace
@@ -287,10 +291,10 @@ int check_recorded(const std::vector<int16_t>& ref, const std::vector<int16_t>& 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (!(((mode == "decoded" || mode == "damaged" || mode == "resampled") && argc == 4) ||
-        (mode == "recorded" && argc == 5))) {
+        (mode == "recorded" && (argc == 5 || argc == 6)))) {
     std::fprintf(stderr,
                  "usage: pcm_match decoded|damaged|resampled MP3 RAW | pcm_match recorded MP3 RAW "
-                 "SECONDS\n");
+                 "SECONDS [MAX_GAP_MS]\n");
     return 2;
   }
   const std::vector<unsigned char> mp3 = read_file(argv[2]);
@@ -304,5 +308,5 @@ int main(int argc, char** argv) {
   if (mode == "decoded") return check_decoded(ref, got);
   if (mode == "damaged") return check_damaged(ref, got);
   if (mode == "resampled") return check_resampled(ref, got);
-  return check_recorded(ref, got, std::atof(argv[4]));
+  return check_recorded(ref, got, std::atof(argv[4]), argc == 6 ? std::atof(argv[5]) : -1.0);
 }

@@ -8,7 +8,8 @@
 3. With a private PulseAudio daemon and a null sink: waveOut lists its devices, the
    music plays through the wave mapper, the position starts and follows the device,
    and the sink's monitor records the music as libmpg123 decodes it.
-4. The sound server going away mid-way: the show's side goes on and closes normally.
+4. The same with every core taken by a busy loop: no gap of silence over 5 ms in 12 s.
+5. The sound server going away mid-way: the show's side goes on and closes normally.
 Exit status 0 when all holds, 1 when not, 77 when skipped (MORVANE_SKIP_WINE=1).
 """
 import argparse
@@ -111,18 +112,20 @@ def start_pulse(work):
     return None, server
 
 
-def pulse_case(args, work, windows_tests):
+def play_recorded(args, work, windows_tests, seconds, name):
+    """The probe plays the music for `seconds` on a private PulseAudio server's
+    null sink while its monitor is recorded: the probe's exit code and output
+    and the recording, or None when the server did not start."""
     daemon, server = start_pulse(work)
-    check(daemon is not None, "a private PulseAudio daemon with a null sink started")
+    check(daemon is not None, f"{name}: a private PulseAudio daemon with a null sink started")
     if daemon is None:
-        return
+        return None
     recording = os.path.join(work, "monitor.raw")
     try:
         with open(recording, "wb") as out:
             recorder = subprocess.Popen(["parec", "--server", server, "--device", "show.monitor", "--raw",
                                          "--format=s16le", "--rate=44100", "--channels=2",
                                          "--latency-msec=100"], stdout=out)
-        seconds = 6
         env = wine_env(work, PULSE_SERVER=server)
         code, out = run(["wine", os.path.join(windows_tests, "sound_play_probe.exe"), args.music, str(seconds)], env)
         print(out, end="")
@@ -132,6 +135,15 @@ def pulse_case(args, work, windows_tests):
     finally:
         daemon.terminate()
         daemon.wait(timeout=10)
+    return code, out, recording
+
+
+def pulse_case(args, work, windows_tests):
+    seconds = 6
+    played = play_recorded(args, work, windows_tests, seconds, "a quiet machine")
+    if played is None:
+        return
+    code, out, recording = played
     devices = re.findall(r"^device \d+ (.*)$", out, re.M)
     check(code == 0 and len(devices) >= 1 and all(devices), f"waveOut lists the sound server's devices: {devices}")
     check("init ok" in out and "open ok" in out and "play 0" in out, "the music opens and plays on channel 0")
@@ -155,6 +167,26 @@ def pulse_case(args, work, windows_tests):
         heard_ms = float(reached.group(1)) * 1000
         check(abs(positions[-1][0] - heard_ms) <= 250,
               f"the last position ({positions[-1][0]} ms) is what the sink played ({heard_ms:.0f} ms)")
+
+
+def busy_machine_case(args, work, windows_tests):
+    """Every core taken by a busy loop beside the program: the music still
+    reaches the sound server whole, without a gap of silence longer than 5 ms."""
+    hogs = [subprocess.Popen([sys.executable, "-c", "while True: pass"])
+            for _ in range(max(2, os.cpu_count() or 2))]
+    try:
+        played = play_recorded(args, work, windows_tests, 12, "a busy machine")
+    finally:
+        for hog in hogs:
+            hog.kill()
+            hog.wait()
+    if played is None:
+        return
+    code, out, recording = played
+    check(code == 0 and "play 0" in out, "a busy machine: the music opens and plays")
+    code, out = run([args.pcm_match, "recorded", args.music, recording, "8", "5"], None)
+    print(out, end="")
+    check(code == 0, "a busy machine: the sink's monitor recorded the music with no gap over 5 ms")
 
 
 def server_lost_case(args, work, windows_tests):
@@ -213,6 +245,7 @@ def main():
         codec_cases(args, work, windows_tests)
         no_device_case(work, windows_tests, args.music)
         pulse_case(args, work, windows_tests)
+        busy_machine_case(args, work, windows_tests)
         server_lost_case(args, work, windows_tests)
     finally:
         subprocess.run(["wineserver", "-k"], env=wine_env(work), capture_output=True)
