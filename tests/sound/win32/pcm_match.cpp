@@ -19,6 +19,11 @@
 //   pcm_match recorded MP3 RAW SECONDS MAX_GAP_MS
 //     The same, and no gap of silence inside the music (the device running
 //     dry between two stretches of it) may be longer than MAX_GAP_MS.
+//   pcm_match heard MP3 RAW FRAME...
+//     RAW is a recording of the music as above. Tells, for each FRAME of the
+//     recording, which frame of the music it holds ("frame F music M"), found
+//     as the place where the 256 frames from there agree within 2; "frame F
+//     none" where they are silence, too quiet to place, or not the music.
 //   pcm_match damaged MP3 RAW
 //     RAW is the system codec's decoding of MP3 with a long stretch of junk
 //     inserted in its middle. At most the two frames the junk cut into may be
@@ -201,8 +206,8 @@ size_t silence_from(const std::vector<int16_t>& s, size_t frame) {
 }
 
 // `max_gap_ms` < 0: gaps are told, not judged.
-int check_recorded(const std::vector<int16_t>& ref, const std::vector<int16_t>& rec,
-                   double seconds, double max_gap_ms) {
+int check_recorded(const std::vector<int16_t>& ref, const std::vector<int16_t>& rec, double seconds,
+                   double max_gap_ms) {
   const size_t ref_frames = ref.size() / 2;
   const size_t rec_frames = rec.size() / 2;
   const size_t lead_in = first_sound(rec, 0);
@@ -286,15 +291,41 @@ int check_recorded(const std::vector<int16_t>& ref, const std::vector<int16_t>& 
   return matched >= seconds * rate && repeated == 0 && altered * 50 <= matched && gaps_pass ? 0 : 1;
 }
 
+// The frame of the music that 256 frames of the recording from `at` on
+// hold; ref's size when they are not the music or too quiet to place.
+size_t place_in_music(const std::vector<int16_t>& ref, const std::vector<int16_t>& rec, size_t at) {
+  constexpr size_t frames = 256;
+  const size_t ref_frames = ref.size() / 2;
+  if (at + frames > rec.size() / 2 || !loud(rec, at, frames)) return ref_frames;
+  for (size_t offset = 0; offset + frames <= ref_frames; ++offset) {
+    if (max_difference(ref, offset, rec, at, frames, tolerance) <= tolerance) return offset;
+  }
+  return ref_frames;
+}
+
+int tell_heard(const std::vector<int16_t>& ref, const std::vector<int16_t>& rec, int count,
+               char** frames) {
+  for (int i = 0; i < count; ++i) {
+    const size_t at = std::strtoull(frames[i], nullptr, 10);
+    const size_t found = place_in_music(ref, rec, at);
+    if (found == ref.size() / 2) {
+      std::printf("frame %zu none\n", at);
+    } else {
+      std::printf("frame %zu music %zu\n", at, found);
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (!(((mode == "decoded" || mode == "damaged" || mode == "resampled") && argc == 4) ||
-        (mode == "recorded" && (argc == 5 || argc == 6)))) {
+        (mode == "recorded" && (argc == 5 || argc == 6)) || (mode == "heard" && argc >= 4))) {
     std::fprintf(stderr,
                  "usage: pcm_match decoded|damaged|resampled MP3 RAW | pcm_match recorded MP3 RAW "
-                 "SECONDS [MAX_GAP_MS]\n");
+                 "SECONDS [MAX_GAP_MS] | pcm_match heard MP3 RAW FRAME...\n");
     return 2;
   }
   const std::vector<unsigned char> mp3 = read_file(argv[2]);
@@ -308,5 +339,6 @@ int main(int argc, char** argv) {
   if (mode == "decoded") return check_decoded(ref, got);
   if (mode == "damaged") return check_damaged(ref, got);
   if (mode == "resampled") return check_resampled(ref, got);
+  if (mode == "heard") return tell_heard(ref, got, argc - 4, argv + 4);
   return check_recorded(ref, got, std::atof(argv[4]), argc == 6 ? std::atof(argv[5]) : -1.0);
 }

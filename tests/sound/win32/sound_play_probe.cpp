@@ -5,17 +5,34 @@
 //   init ok|failed ERROR
 //   open ok|failed ERROR / play CHANNEL
 //   first_position_ms P after_ms T      (the first non-zero position)
-//   position_ms P at_ms T               (every 500 ms for SECONDS seconds)
+//   position_ms P at_ms T clock_ns N    (every 500 ms for SECONDS seconds; N is
+//                                        the moment of the reading on the
+//                                        performance counter, in nanoseconds)
 //
 //   sound_play_probe.exe IN.mp3 SECONDS
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "sound/sound.h"
 #include "tests/sound/win32/music_file.h"
+
+namespace {
+
+// The performance counter in nanoseconds (under wine, the host's monotonic clock).
+int64_t counter_ns() {
+  LARGE_INTEGER count, frequency;
+  QueryPerformanceCounter(&count);
+  QueryPerformanceFrequency(&frequency);
+  const int64_t seconds = count.QuadPart / frequency.QuadPart;
+  const int64_t rest = count.QuadPart % frequency.QuadPart;
+  return seconds * 1000000000 + rest * 1000000000 / frequency.QuadPart;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -53,8 +70,12 @@ int main(int argc, char** argv) {
   std::printf("first_position_ms %u after_ms %lu\n", position, GetTickCount() - start);
   for (DWORD next = 500; next <= seconds * 1000; next += 500) {
     while (GetTickCount() - start < next) Sleep(5);
-    std::printf("position_ms %u at_ms %lu\n", sound_stream_position_ms(stream),
-                GetTickCount() - start);
+    // The reading's moment: halfway between the counter before and after it.
+    const int64_t before = counter_ns();
+    const uint32_t now_ms = sound_stream_position_ms(stream);
+    const int64_t after = counter_ns();
+    std::printf("position_ms %u at_ms %lu clock_ns %lld\n", now_ms, GetTickCount() - start,
+                static_cast<long long>(before + (after - before) / 2));
     std::fflush(stdout);
   }
   sound_stream_close(stream);

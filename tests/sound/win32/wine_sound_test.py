@@ -8,8 +8,11 @@
 3. With a private PulseAudio daemon and a null sink: waveOut lists its devices, the
    music plays through the wave mapper, the position starts and follows the device,
    and the sink's monitor records the music as libmpg123 decodes it.
-4. The same with every core taken by a busy loop: no gap of silence over 5 ms in 12 s.
-5. The sound server going away mid-way: the show's side goes on and closes normally.
+4. The sound server going away mid-way: the show's side goes on and closes normally.
+With --busy-machine, instead:
+5. The position the library reports is what the sink plays at that moment, within 5 ms
+   (the sink's monitor recorded with the moment each frame left the sink).
+6. With every core taken by a busy loop: no gap of silence over 5 ms in 12 s.
 Exit status 0 when all holds, 1 when not, 77 when skipped (MORVANE_SKIP_WINE=1).
 """
 import argparse
@@ -189,6 +192,90 @@ def busy_machine_case(args, work, windows_tests):
     check(code == 0, "a busy machine: the sink's monitor recorded the music with no gap over 5 ms")
 
 
+def counter_to_monotonic(readings):
+    """The probe's performance counter is one of the host's clocks (which one
+    depends on wine's version). `readings` pairs each counter value with the
+    host's clocks read as soon as the line arrived: the clock that reads
+    closest after the counter is the one, and the offset from it to
+    CLOCK_MONOTONIC (the recorder's clock) converts."""
+    clocks = [c for c in (getattr(time, "CLOCK_MONOTONIC_RAW", None), time.CLOCK_MONOTONIC,
+                          getattr(time, "CLOCK_BOOTTIME", None)) if c is not None]
+    best = None
+    for i, _clock in enumerate(clocks):
+        lags = sorted(read[i] - counter for counter, read, _mono in readings)
+        lag = lags[len(lags) // 2]
+        if lag >= 0 and (best is None or lag < best[0]):
+            best = (lag, i)
+    if best is None:
+        return None
+    index = best[1]
+    offsets = sorted(read[index] - mono for _counter, read, mono in readings)
+    offset = offsets[len(offsets) // 2]
+    return lambda counter: counter - offset
+
+
+def frame0_ns_near(estimates, frame):
+    """When the recording's frame 0 left the sink, by the recorder's accounts
+    around its frame `frame` (the one later than three quarters of them, as
+    the sync tests take it); None when there are too few."""
+    nearby = sorted(ns for frames, ns in estimates if abs(frames - frame) <= 22050)
+    return nearby[len(nearby) * 3 // 4] if len(nearby) >= 5 else None
+
+
+def position_case(args, work, windows_tests):
+    """The probe reads the position every half second; the sink's monitor is
+    recorded with the moment each frame left the sink. At each reading, the
+    music the sink played then must be the position, within 5 ms."""
+    daemon, server = start_pulse(work)
+    check(daemon is not None, "the position: a private PulseAudio daemon with a null sink started")
+    if daemon is None:
+        return
+    recording = os.path.join(work, "timed.raw")
+    timing = os.path.join(work, "timed.txt")
+    clocks = [c for c in (getattr(time, "CLOCK_MONOTONIC_RAW", None), time.CLOCK_MONOTONIC,
+                          getattr(time, "CLOCK_BOOTTIME", None)) if c is not None]
+    readings = []  # (position ms, counter ns, host clocks ns, CLOCK_MONOTONIC ns)
+    try:
+        recorder = subprocess.Popen([args.recorder, "show.monitor", recording, timing],
+                                    env=dict(os.environ, PULSE_SERVER=server), stdout=subprocess.PIPE, text=True)
+        check(recorder.stdout.readline().strip() == "recording", "the position: the recorder started")
+        probe = subprocess.Popen(["wine", os.path.join(windows_tests, "sound_play_probe.exe"), args.music, "8"],
+                                 env=wine_env(work, PULSE_SERVER=server), stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL, text=True)
+        for line in probe.stdout:
+            host = [time.clock_gettime_ns(c) for c in clocks]
+            mono = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
+            found = re.match(r"position_ms (\d+) at_ms \d+ clock_ns (\d+)", line)
+            if found:
+                readings.append((int(found.group(1)), int(found.group(2)), host, mono))
+        probe.wait(timeout=60)
+        recorder.terminate()
+        recorder.wait(timeout=30)
+    finally:
+        daemon.terminate()
+        daemon.wait(timeout=10)
+    check(len(readings) == 16, f"the position: {len(readings)} readings of 16")
+    to_monotonic = counter_to_monotonic([(counter, host, mono) for _p, counter, host, mono in readings])
+    check(to_monotonic is not None, "the position: the probe's counter is one of the host's clocks")
+    if to_monotonic is None or not os.path.exists(timing):
+        return
+    estimates = [tuple(int(v) for v in line.split()[1:3]) for line in open(timing) if line.startswith("estimate")]
+    frames = []
+    for position_ms, counter, _host, _mono in readings:
+        moment = to_monotonic(counter)
+        frame0 = frame0_ns_near(estimates, (moment - estimates[0][1]) * 44100 // 10**9) if estimates else None
+        frames.append(None if frame0 is None else (moment - frame0) * 44100 // 10**9)
+    asked = [str(f) for f in frames if f is not None and f >= 0]
+    code, out = run([args.pcm_match, "heard", args.music, recording] + asked, None) if asked else (1, "")
+    heard = {int(a): int(b) for a, b in re.findall(r"frame (\d+) music (\d+)", out)}
+    errors = [round(position_ms - heard[f] * 1000 / 44100, 1)
+              for (position_ms, _c, _h, _m), f in zip(readings, frames) if f is not None and f in heard]
+    print(f"position minus the music the sink played then, ms: {errors}")
+    check(len(errors) >= 10, f"the position: {len(errors)} readings placed in the recording (10 or more)")
+    check(errors and max(abs(e) for e in errors) <= 5,
+          "the position: within 5 ms of what the sink played at each reading")
+
+
 def server_lost_case(args, work, windows_tests):
     """The sound server goes away two seconds into the music: the probe goes on
     to its end and closes the library, and the position stops without going back."""
@@ -226,6 +313,9 @@ def main():
     parser.add_argument("--pcm-match", required=True)
     parser.add_argument("--tone-files", required=True)
     parser.add_argument("--music", required=True)
+    parser.add_argument("--recorder", help="monitor_recorder, for --busy-machine")
+    parser.add_argument("--busy-machine", action="store_true",
+                        help="the position against the sink and the music with every core busy")
     args = parser.parse_args()
     if os.environ.get("MORVANE_SKIP_WINE") == "1":
         print("skipped: MORVANE_SKIP_WINE=1")
@@ -242,11 +332,14 @@ def main():
 
     work = tempfile.mkdtemp(prefix="morvane-wine-sound-")
     try:
-        codec_cases(args, work, windows_tests)
-        no_device_case(work, windows_tests, args.music)
-        pulse_case(args, work, windows_tests)
-        busy_machine_case(args, work, windows_tests)
-        server_lost_case(args, work, windows_tests)
+        if args.busy_machine:
+            position_case(args, work, windows_tests)
+            busy_machine_case(args, work, windows_tests)
+        else:
+            codec_cases(args, work, windows_tests)
+            no_device_case(work, windows_tests, args.music)
+            pulse_case(args, work, windows_tests)
+            server_lost_case(args, work, windows_tests)
     finally:
         subprocess.run(["wineserver", "-k"], env=wine_env(work), capture_output=True)
         shutil.rmtree(work, ignore_errors=True)
