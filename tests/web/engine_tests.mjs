@@ -98,23 +98,30 @@ function firstSound(samples, from = 0) {
   return -1;
 }
 
-// The music's position (ms) heard at the epoch moment `at`: the recording's
-// frame of that moment (or the first sound after it, where the sink played a
-// gap) found in the native decoding within a second of `near` (ms), sample
-// for sample. null where it is not found.
+// The music's position (ms) heard at the epoch moment `at`: where the
+// recording from that moment on is found in the native decoding within a
+// second of `near` (ms), sample for sample, carried back to the moment. The
+// first stretch of WINDOW frames that matches is taken, from the first sound
+// at or after the moment and within half a second of it: a sink that played
+// a gap of silence there, or dropped music in favour of silence, garbles a
+// few frames at each such edge. null where nothing matches.
 function heardPosition(recording, native, at, near) {
   const WINDOW = 1024;
+  const STEP = 256;
   const rec = recording.samples;
   const moment = Math.round((at - recording.start) * RATE / 1000);
-  const sound = firstSound(rec, moment);
-  if (sound < 0 || sound - moment > RATE / 2 || 2 * (sound + WINDOW) > rec.length) return null;
-  const centre = Math.round((near * RATE) / 1000) + (sound - moment);
-  for (let d = 0; d <= RATE; d++) {
-    for (const p of d === 0 ? [centre] : [centre - d, centre + d]) {
-      if (p < 0 || 2 * (p + WINDOW) > native.length) continue;
-      let i = 0;
-      while (i < 2 * WINDOW && Math.abs(rec[2 * sound + i] - native[2 * p + i]) <= 2) i++;
-      if (i === 2 * WINDOW) return (p - (sound - moment)) * 1000 / RATE;
+  const matches = (r, p) => {
+    let i = 0;
+    while (i < 2 * WINDOW && Math.abs(rec[2 * r + i] - native[2 * p + i]) <= 2) i++;
+    return i === 2 * WINDOW;
+  };
+  for (let r = firstSound(rec, moment); r >= 0 && r - moment <= RATE / 2 && 2 * (r + WINDOW) <= rec.length;
+       r = firstSound(rec, r + STEP)) {
+    const centre = Math.round((near * RATE) / 1000) + (r - moment);
+    for (let d = 0; d <= RATE; d++) {
+      for (const p of d === 0 ? [centre] : [centre - d, centre + d]) {
+        if (p >= 0 && 2 * (p + WINDOW) <= native.length && matches(r, p)) return (p - (r - moment)) * 1000 / RATE;
+      }
     }
   }
   return null;
@@ -197,7 +204,7 @@ function judge(args, scratch, {shots, recording}) {
   for (const shot of shots) {
     const heard = heardPosition(recording, native, shot.at, shot.elapsed);
     check(heard !== null, `the music heard when the frame at show time ${shot.elapsed} ms was drawn is found ` +
-          "within a second of it");
+          "within a second of it (in the recording's first half second from that moment)");
     check(Math.abs(shot.elapsed - heard) <= IN_STEP_MS,
           `the frame at ${(heard / 1000).toFixed(2)} s of music heard shows show time ${(shot.elapsed / 1000).toFixed(2)} s ` +
           `(${(shot.elapsed - heard).toFixed(0)} ms apart, at most ${IN_STEP_MS})`);
