@@ -11,6 +11,7 @@ scenario that ends its X server starts one more for itself.
 import contextlib
 import os
 import random
+import resource
 import signal
 import subprocess
 import sys
@@ -24,11 +25,11 @@ SHOW = "MORVANE::ZELTAK"
 
 
 @contextlib.contextmanager
-def showing(session, windowed=True, **env):
+def showing(session, windowed=True, preexec=None, **env):
     """The dialog opened and confirmed, for the length of a with block: gives
     the program's dialog and its show window, and kills the program at the
-    block's end if it still runs."""
-    with session.open_dialog(**env) as dialog:
+    block's end if it still runs. preexec is open_dialog's."""
+    with session.open_dialog(preexec=preexec, **env) as dialog:
         if windowed:
             session.click(dialog.window, *dialog.centre_of(FULLSCREEN, dx=7))
         session.click(dialog.window, *dialog.centre_of(OK))
@@ -115,12 +116,37 @@ def music_never_starts(session):
         quit_show(session, dialog, show, "q", quiet=False)
 
 
+# What SDL's disk output takes in a second: 44.1 kHz, two channels of 16 bits.
+DISK_BYTES_PER_SECOND = 44100 * 2 * 2
+
+
+def files_limited_to(size):
+    """A preexec for open_dialog: no file the program writes grows past size
+    bytes, and a write that would is refused (EFBIG) rather than ending the
+    program (SIGXFSZ ignored, which stays so across exec)."""
+    def limit():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+    return limit
+
+
 def device_fails_mid_show(session):
     print("the sound device fails in the middle of the show", flush=True)
-    # Writes to /dev/full fail: the disk output reports its device lost.
-    with showing(session, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/full") as (dialog, show):
-        time.sleep(1.5)
+    # The disk output writes to a file that may not grow past three seconds of
+    # sound: the device plays that much, then its writes fail and it reports
+    # itself lost. (A file that fails from the first write, such as /dev/full,
+    # is refused at the opening by some SDL versions.)
+    audio = os.path.join(session.scratch, "lost.raw")
+    size = 3 * DISK_BYTES_PER_SECOND
+    with showing(session, preexec=files_limited_to(size), SDL_AUDIODRIVER="disk",
+                 SDL_DISKAUDIOFILE=audio) as (dialog, show):
+        deadline = time.monotonic() + 20
+        while "morvane:" not in dialog.output() and time.monotonic() < deadline:
+            time.sleep(0.1)
+        time.sleep(0.5)
         check(dialog.process.poll() is None, "the show goes on without its device")
+        written = os.path.getsize(audio) if os.path.exists(audio) else 0
+        check(written == size, f"the device played until its file was full ({written} of {size} bytes)")
         check(show_is_drawing(session, show, "device_lost"), "frames keep coming")
         # SDL's disk output announces itself on stderr; the program's own words are one line.
         own = [l for l in dialog.output().splitlines() if l.startswith("morvane:")]
