@@ -6,10 +6,11 @@
 # or a signal. Needs root (debootstrap, mount, chroot) and the network to
 # Debian's archive and the npm registry.
 #
-#   sudo bash scripts/test_on_debian.sh RELEASE [CTEST_OPTION...]
+#   sudo bash scripts/test_on_debian.sh RELEASE [--native] [CTEST_OPTION...]
 #
-# RELEASE is bookworm or trixie; CTEST_OPTIONs pass to ctest through
-# scripts/test.sh, e.g. `-L native` for a part of the tests. The sources are
+# RELEASE is bookworm or trixie; the rest passes to scripts/test.sh: --native
+# for the native program's tests alone, CTEST_OPTIONs for a part of the tests,
+# e.g. `-L offscreen`. The sources are
 # the files git knows, as they are in the working tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +18,7 @@ source scripts/debian_tree.sh
 
 release=${1:-}
 if ! debian_tree_release_ok "$release"; then
-  echo "usage: sudo bash scripts/test_on_debian.sh bookworm|trixie [CTEST_OPTION...]" >&2
+  echo "usage: sudo bash scripts/test_on_debian.sh bookworm|trixie [--native] [CTEST_OPTION...]" >&2
   exit 2
 fi
 shift
