@@ -12,19 +12,23 @@
 //           GPU process its vertex and triangle work without the pixels.
 // Prints a Markdown table. Not a test: bench/web_run.sh runs it.
 //   web_bench.mjs --native-bench EXE --page HTML --npm-cache DIR [--runs N] [--frames N] [--warmup N]
+//                 [--scenes A,B] [--page-only 1] [--pixels-cut 0]
+// --scenes measures only the scenes named; --page-only 1 leaves the native
+// program out and --pixels-cut 0 the second drawing with a 1 x 1 scissor (their
+// columns show "-"): for comparing two builds of the page side by side (the
+// native benchmark still names the scenes and their holds).
 import {spawnSync} from "node:child_process";
-import path from "node:path";
-import {pathToFileURL} from "node:url";
-
-import {launch, loadPuppeteer, openPage, waitForState} from "../tests/web/browser.mjs";
+import {launch, loadPuppeteer} from "../tests/web/browser.mjs";
 import {treeCpu} from "./web_cpu.mjs";
+import {drawFrames, openShow, restartScene, windowSize} from "./web_show.mjs";
 
-const args = {runs: "3", frames: "60", warmup: "30"};
+const args = {runs: "3", frames: "60", warmup: "30", "page-only": "0", "pixels-cut": "1"};
 const argv = process.argv.slice(2);
 for (let i = 0; i < argv.length; i += 2) args[argv[i].replace(/^--/, "")] = argv[i + 1];
 for (const needed of ["native-bench", "page", "npm-cache"]) {
   if (!args[needed]) {
-    console.error("usage: web_bench.mjs --native-bench EXE --page HTML --npm-cache DIR [--runs N] [--frames N] [--warmup N]");
+    console.error("usage: web_bench.mjs --native-bench EXE --page HTML --npm-cache DIR [--runs N] [--frames N] " +
+                  "[--warmup N] [--scenes A,B] [--page-only 1] [--pixels-cut 0]");
     process.exit(2);
   }
 }
@@ -39,15 +43,25 @@ function output(command, commandArgs) {
 }
 
 // Where each scene's runs start: the native benchmark's own choice.
-const holds = output(args["native-bench"], ["--list-holds"]).trim().split("\n").map((line) => {
+const allHolds = output(args["native-bench"], ["--list-holds"]).trim().split("\n").map((line) => {
   const [name, start] = line.split("\t");
   return {name, start: Number(start)};
 });
+const chosen = args.scenes ? args.scenes.split(",") : allHolds.map((h) => h.name);
+for (const name of chosen) {
+  if (!allHolds.some((h) => h.name === name)) {
+    console.error(`web_bench.mjs: no scene '${name}' (the scenes: ${allHolds.map((h) => h.name).join(", ")})`);
+    process.exit(2);
+  }
+}
+const holds = allHolds.filter((h) => chosen.includes(h.name));
+const pageOnly = args["page-only"] === "1";
 
 // --- native ------------------------------------------------------------------------------
 
-const nativeText = output(args["native-bench"], ["--sizes", `${width}x${height}`, "--runs", String(runs),
-                                                 "--frames", String(frames), "--warmup", String(warmup)]);
+const nativeText = pageOnly ? "" : output(args["native-bench"], [
+  "--sizes", `${width}x${height}`, "--runs", String(runs), "--frames", String(frames), "--warmup", String(warmup),
+  ...(args.scenes ? ["--scenes", args.scenes] : [])]);
 const native = new Map();
 for (const line of nativeText.split("\n")) {
   const cells = line.split("|").map((c) => c.trim());
@@ -60,47 +74,19 @@ const renderer = (/renderer: (.*)/.exec(nativeText) || [])[1] || "unknown";
 // --- the page ------------------------------------------------------------------------------
 
 const puppeteer = loadPuppeteer(args["npm-cache"]);
-const browser = await launch(puppeteer, {width: width + 100, height: height + 200});
+const browser = await launch(puppeteer, windowSize);
 const web = new Map();
 const pixelsCut = new Map();  // the same frames with the pixels cut away
 let webRenderer = "unknown";
 try {
-  const page = await openPage(browser, pathToFileURL(path.resolve(args.page)).href);
-  await waitForState(page, "dialog");
-  await page.click('[data-control-id="1005"]');
-  await page.click('[data-control-id="1002"]');
-  await page.evaluate(() => window.morvanePage.display.setPaused(true));
-  await page.click('[data-control-id="1"]');
-  await waitForState(page, "show");
+  const page = await openShow(browser, args.page);
   webRenderer = await page.evaluate(() => {
     const gl = window.morvanePage.display.canvas.getContext("webgl");
     const info = gl.getExtension("WEBGL_debug_renderer_info");
     return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER);
   });
   // The music plays on meanwhile (the page's audio thread, about 1 % of a core).
-  // WebGL's finish() need not wait for the GPU process: reading a pixel back
-  // does, so every frame is drawn whole before the next, as natively.
-  // With `pixelsCut` a 1 x 1 scissor (which the layer never sets) keeps every
-  // draw, vertex and triangle but leaves almost no pixel to fill: what the
-  // GPU process still spends then is the vertex stage, triangle set-up and
-  // the command path; the rest of its time is the pixels'.
-  const draw = (start, first, count, pixelsCut = false) => page.evaluate((s, f, n, cut) => {
-    const module = window.morvanePage.module;
-    const gl = window.morvanePage.display.canvas.getContext("webgl");
-    const pixel = new Uint8Array(4);
-    if (cut) {
-      gl.scissor(0, 0, 1, 1);
-      gl.enable(gl.SCISSOR_TEST);
-    }
-    try {
-      for (let k = f; k < f + n; k++) {
-        module._web_test_render_at(s + Math.floor(k * 1000 / 60));
-        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
-      }
-    } finally {
-      gl.disable(gl.SCISSOR_TEST);
-    }
-  }, start, first, count, pixelsCut);
+  const draw = (start, first, count, cut = false) => drawFrames(page, start, first, count, cut);
   const pid = browser.process().pid;
   const measure = async (name, restart, drawFrames, into = web) => {
     const cpu = {all: 0, renderer: 0, main: 0, "gpu-process": 0};
@@ -123,11 +109,11 @@ try {
     process.stderr.write(`web_bench: ${name}${into === web ? "" : ", pixels cut away,"} done\n`);
   };
   for (const {name, start} of holds) {
-    const restartScene = () => page.evaluate((ms) => window.morvanePage.module._web_test_restart_scene(ms), start);
-    await restartScene();
+    const restart = () => restartScene(page, start);
+    await restart();
     await draw(start, 0, warmup);
-    await measure(name, restartScene, () => draw(start, 0, frames));
-    await measure(name, restartScene, () => draw(start, 0, frames, true), pixelsCut);
+    await measure(name, restart, () => draw(start, 0, frames));
+    if (args["pixels-cut"] !== "0") await measure(name, restart, () => draw(start, 0, frames, true), pixelsCut);
   }
   // The floor under every scene, last (it sets the clear colour behind the
   // layer's back): clear colour and depth, then read a pixel back.
@@ -146,7 +132,7 @@ try {
 
 // --- the report ----------------------------------------------------------------------------
 
-console.log(`Native: ${renderer}. Page: Chromium ${output("/usr/bin/chromium", ["--version"]).trim().replace(/^Chromium /, "")}, ` +
+console.log(`Native: ${pageOnly ? "not measured" : renderer}. Page: Chromium ${output("/usr/bin/chromium", ["--version"]).trim().replace(/^Chromium /, "")}, ` +
             `WebGL on ${webRenderer}.`);
 console.log(`${runs} runs of ${frames} frames after ${warmup} frames of warm-up, at ${width}x${height}.`);
 console.log("");
@@ -155,10 +141,10 @@ console.log("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|:-:|");
 for (const name of [BASELINE, ...holds.map((h) => h.name)]) {
   const n = native.get(name);
   const w = web.get(name);
-  if (!n || !w) continue;
+  if (!w || (!n && !pageOnly)) continue;
   const cut = pixelsCut.get(name);
-  const ratio = w.cpu / n.cpu;
-  console.log(`| ${name} | ${n.fps.toFixed(1)} | ${n.cpu.toFixed(2)} | ${w.fps.toFixed(1)} | ${w.cpu.toFixed(2)} | ` +
-              `${w.renderer.toFixed(2)} | ${w.main.toFixed(2)} | ${w.gpu.toFixed(2)} | ${cut ? cut.gpu.toFixed(2) : "-"} | ` +
-              `${ratio.toFixed(2)} | ${ratio <= 1.5 ? "yes" : "no"} |`);
+  const ratio = n ? w.cpu / n.cpu : NaN;
+  console.log(`| ${name} | ${n ? n.fps.toFixed(1) : "-"} | ${n ? n.cpu.toFixed(2) : "-"} | ${w.fps.toFixed(1)} | ` +
+              `${w.cpu.toFixed(2)} | ${w.renderer.toFixed(2)} | ${w.main.toFixed(2)} | ${w.gpu.toFixed(2)} | ` +
+              `${cut ? cut.gpu.toFixed(2) : "-"} | ${n ? ratio.toFixed(2) : "-"} | ${n ? (ratio <= 1.5 ? "yes" : "no") : "-"} |`);
 }
