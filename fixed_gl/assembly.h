@@ -9,7 +9,7 @@
 // display list's store while compiling. It provides
 //   bool has_room(int vertices, int indices);
 //   uint16_t push(const Vertex&);          // its number in the sink
-//   const Vertex& get(uint16_t number);
+//   Vertex get(uint16_t number);           // (or a reference to it)
 //   void triangle(uint16_t, uint16_t, uint16_t);
 //   void restart();                        // finish what it holds, start empty
 // When the sink is full in the middle of a primitive, the vertices the next

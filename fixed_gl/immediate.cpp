@@ -8,12 +8,8 @@ namespace {
 
 struct BatchSink {
   bool has_room(int v, int i) { return batch_has_room(v, i); }
-  uint16_t push(const BatchVertex& v) {
-    const uint16_t n = batch_vertex_count();
-    *batch_append_vertices(1) = v;
-    return n;
-  }
-  const BatchVertex& get(uint16_t n) { return batch_vertex(n); }
+  uint16_t push(const BatchVertex& v) { return batch_push_vertex(v); }
+  BatchVertex get(uint16_t n) { return batch_vertex(n); }
   void triangle(uint16_t a, uint16_t b, uint16_t c) { batch_append_triangle(a, b, c); }
   void restart() { batch_flush(); }
 };

@@ -166,14 +166,17 @@ void run_block(const Block& b) {
     batch_flush();
   }
   const FixedState& s = fgl_state;
+  const Mat4& modelview = current_modelview();
+  const NormalMatrix& normals = current_normal_matrix();
   const uint16_t base = batch_vertex_count();
-  BatchVertex* out = batch_append_vertices(static_cast<int>(b.vertex_count));
+  const BatchSlots out = batch_append_vertices(static_cast<int>(b.vertex_count));
   const ListVertex* in = list_vertices + b.first_vertex;
   for (uint32_t i = 0; i < b.vertex_count; ++i) {
     const ListVertex& v = in[i];
-    make_batch_vertex(out[i], v.position, v.defined & defined_normal ? v.normal : s.normal,
-                      v.defined & defined_colour ? v.colour : s.colour,
-                      v.defined & defined_tex ? v.tex : s.tex);
+    transform_point(modelview, v.position, out.eye[i]);
+    transform_normal(normals, v.defined & defined_normal ? v.normal : s.normal, out.normal[i]);
+    std::memcpy(out.colour[i], v.defined & defined_colour ? v.colour : s.colour, sizeof out.colour[i]);
+    std::memcpy(out.tex[i], v.defined & defined_tex ? v.tex : s.tex, sizeof out.tex[i]);
   }
   uint16_t* indices = batch_append_indices(static_cast<int>(b.index_count));
   const uint16_t* from = list_indices + b.first_index;

@@ -217,6 +217,14 @@ ShaderKey current_shader_key() {
   return key;
 }
 
+AttributesRead attributes_read(const ShaderKey& key) {
+  AttributesRead read{};
+  read.normal = key.lighting && key.light_count > 0;        // only the lights' terms use it
+  read.colour = !key.lighting || key.tracking != track_none;  // else the material's colours
+  read.tex = key.texture;
+  return read;
+}
+
 GLuint use_program_for(const ShaderKey& key) {
   Program* p = find_or_make(key);
   if (p == nullptr) return 0;

@@ -26,6 +26,15 @@ struct ShaderKey {
   uint8_t light_kinds;  // LightKinds bits, with lighting only
 };
 
+// The vertex attributes that `key`'s program reads besides the eye-space
+// position (which every program reads).
+struct AttributesRead {
+  bool normal;
+  bool colour;
+  bool tex;
+};
+AttributesRead attributes_read(const ShaderKey& key);
+
 // The program for `key` with every uniform current (the projection, the
 // lights, the material), made current with glUseProgram. 0 when it cannot be
 // compiled (the reason goes to stderr once).

@@ -113,20 +113,33 @@ void reset_fixed_state();
 constexpr int batch_vertex_capacity = 16384;
 constexpr int batch_index_capacity = 3 * batch_vertex_capacity;
 
+// Where `count` vertices appended at once go: each attribute has its own
+// array in the batch (see batch.cpp), vertex i of the call at eye[i] and so on.
+struct BatchSlots {
+  float (*eye)[3];
+  float (*normal)[3];
+  float (*colour)[4];
+  float (*tex)[2];
+};
+
 // Draws what is batched, if anything: before a state the batch depends on changes.
 void batch_flush();
 // Marks the shader's inputs (lights, material, projection ...) changed.
 void shader_state_changed();
 bool batch_has_room(int vertices, int indices);
-// Room for `count` more vertices: their batch numbers start at the returned one.
+// The number the next vertex appended gets in the batch.
 uint16_t batch_vertex_count();
-BatchVertex* batch_append_vertices(int count);
+// Appends one vertex; gives its number in the batch.
+uint16_t batch_push_vertex(const BatchVertex& v);
+// Room for `count` more vertices, to be written through the slots; their
+// batch numbers start at batch_vertex_count() as it was before the call.
+BatchSlots batch_append_vertices(int count);
 void batch_append_triangle(uint16_t a, uint16_t b, uint16_t c);
 uint16_t* batch_append_indices(int count);
 // The batch's triangle indices so far, to be rewritten in place.
 int batch_index_count();
 uint16_t* batch_indices();
-const BatchVertex& batch_vertex(uint16_t index);
+BatchVertex batch_vertex(uint16_t index);
 bool batch_start();
 void batch_stop();
 unsigned long batch_draw_count();
