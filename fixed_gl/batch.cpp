@@ -11,11 +11,16 @@ namespace {
 // The batch: vertices in eye space and the triangles over them, drawn with
 // one glDrawElements. Each attribute has its own array, so that a draw sends
 // only what its program reads (a lit, untextured cube needs no texture
-// coordinates; an unlit one no normals), and a colour that every vertex of
-// the batch shares goes as one constant attribute instead of an array (a
-// creature of one colour sends positions and normals only). Copying vertices
-// into the browser's GL is most of the page's own work per frame; the values
-// the shader sees are the same either way.
+// coordinates; an unlit one no normals), and what the draw will not read is
+// not even written. Copying vertices into the browser's GL is most of the
+// page's own work per frame; the values the shader sees are the same either
+// way.
+//
+// Colours: while every vertex has the first one's colour (bit for bit) the
+// batch keeps that colour once and the draw sends it as one constant
+// attribute (a creature of one colour sends positions and normals only).
+// The first vertex with another colour fills the array with the shared colour
+// up to itself; from then on every vertex's colour goes into the array.
 //
 // Fixed-size; the GL buffers are made once at their full size, the vertex
 // buffer holding the four arrays one after the other, and only the used part
@@ -27,6 +32,9 @@ float texs[batch_vertex_capacity][2];
 uint16_t indices[batch_index_capacity];
 int vertex_count = 0;
 int index_count = 0;
+AttributesRead reads{};   // what this batch's draw reads, taken at its first vertex
+float shared_colour[4];   // every vertex's colour while !colours_vary
+bool colours_vary = false;
 
 constexpr GLintptr eye_offset = 0;
 constexpr GLintptr normal_offset = eye_offset + sizeof eyes;
@@ -57,17 +65,15 @@ void point_attributes() {
   constant_colour_known = false;
 }
 
-// True when every vertex of the batch has the first one's colour, bit for bit.
-bool colour_shared() {
-  for (int i = 1; i < vertex_count; ++i) {
-    if (std::memcmp(colours[i], colours[0], sizeof colours[0]) != 0) return false;
-  }
-  return true;
+bool same_colour(const float* a, const float* b) { return std::memcmp(a, b, 4 * sizeof(float)) == 0; }
+
+void fill_colours(int first, int count, const float* rgba) {
+  for (int i = first; i < first + count; ++i) std::memcpy(colours[i], rgba, sizeof colours[i]);
 }
 
 // Sends the batch's colours: the array's used part, or the one colour they share.
 void send_colours() {
-  if (!colour_shared()) {
+  if (colours_vary) {
     if (!colour_array_enabled) {
       glEnableVertexAttribArray(attribute_colour);
       colour_array_enabled = true;
@@ -80,11 +86,18 @@ void send_colours() {
     glDisableVertexAttribArray(attribute_colour);
     colour_array_enabled = false;
   }
-  if (!constant_colour_known || std::memcmp(constant_colour, colours[0], sizeof constant_colour) != 0) {
-    glVertexAttrib4fv(attribute_colour, colours[0]);
-    std::memcpy(constant_colour, colours[0], sizeof constant_colour);
+  if (!constant_colour_known || !same_colour(constant_colour, shared_colour)) {
+    glVertexAttrib4fv(attribute_colour, shared_colour);
+    std::memcpy(constant_colour, shared_colour, sizeof constant_colour);
     constant_colour_known = true;
   }
+}
+
+// A new batch's first vertices: what its draw will read is known now, since
+// every state change that would change it draws the batch first.
+void begin_batch() {
+  reads = attributes_read(current_shader_key());
+  colours_vary = false;
 }
 
 }  // namespace
@@ -125,6 +138,7 @@ void batch_flush() {
       glBufferSubData(GL_ARRAY_BUFFER, offset, static_cast<GLsizeiptr>(vertex_count * vertex_size), data);
     };
     send(eye_offset, sizeof eyes[0], eyes);
+    // The batch wrote what its draw reads: the same state gives the same key.
     if (read.normal) send(normal_offset, sizeof normals[0], normals);
     if (read.colour) send_colours();
     if (read.tex) send(tex_offset, sizeof texs[0], texs);
@@ -149,19 +163,33 @@ bool batch_has_room(int v, int i) {
 uint16_t batch_vertex_count() { return static_cast<uint16_t>(vertex_count); }
 
 uint16_t batch_push_vertex(const BatchVertex& v) {
-  const int n = vertex_count++;
-  std::memcpy(eyes[n], v.eye, sizeof eyes[n]);
-  std::memcpy(normals[n], v.normal, sizeof normals[n]);
-  std::memcpy(colours[n], v.colour, sizeof colours[n]);
-  std::memcpy(texs[n], v.tex, sizeof texs[n]);
-  return static_cast<uint16_t>(n);
+  const BatchSlots slots = batch_append_vertices(1);
+  std::memcpy(slots.eye[0], v.eye, sizeof v.eye);
+  if (slots.normal != nullptr) std::memcpy(slots.normal[0], v.normal, sizeof v.normal);
+  if (slots.tex != nullptr) std::memcpy(slots.tex[0], v.tex, sizeof v.tex);
+  batch_set_colours(vertex_count - 1, 1, v.colour);
+  return static_cast<uint16_t>(vertex_count - 1);
 }
 
 BatchSlots batch_append_vertices(int count) {
-  const BatchSlots slots{eyes + vertex_count, normals + vertex_count, colours + vertex_count,
-                         texs + vertex_count};
+  if (vertex_count == 0) begin_batch();
+  const BatchSlots slots{eyes + vertex_count, reads.normal ? normals + vertex_count : nullptr,
+                         reads.tex ? texs + vertex_count : nullptr};
   vertex_count += count;
   return slots;
+}
+
+void batch_set_colours(int first, int count, const float* rgba) {
+  if (!colours_vary) {
+    if (first == 0) {
+      std::memcpy(shared_colour, rgba, sizeof shared_colour);
+      return;
+    }
+    if (same_colour(rgba, shared_colour)) return;
+    fill_colours(0, first, shared_colour);
+    colours_vary = true;
+  }
+  fill_colours(first, count, rgba);
 }
 
 void batch_append_triangle(uint16_t a, uint16_t b, uint16_t c) {
@@ -179,11 +207,11 @@ uint16_t* batch_append_indices(int count) {
 }
 
 BatchVertex batch_vertex(uint16_t index) {
-  BatchVertex v;
+  BatchVertex v{};
   std::memcpy(v.eye, eyes[index], sizeof v.eye);
-  std::memcpy(v.normal, normals[index], sizeof v.normal);
-  std::memcpy(v.colour, colours[index], sizeof v.colour);
-  std::memcpy(v.tex, texs[index], sizeof v.tex);
+  if (reads.normal) std::memcpy(v.normal, normals[index], sizeof v.normal);
+  std::memcpy(v.colour, colours_vary ? colours[index] : shared_colour, sizeof v.colour);
+  if (reads.tex) std::memcpy(v.tex, texs[index], sizeof v.tex);
   return v;
 }
 

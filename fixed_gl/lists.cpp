@@ -35,6 +35,7 @@ struct Block {
   uint32_t vertex_count;
   uint32_t first_index;
   uint32_t index_count;
+  bool own_colours;  // some vertex has a colour the list gave (else all take the caller's)
 };
 
 enum class OpKind : uint8_t { block, attributes, call };
@@ -94,7 +95,7 @@ void open_block() {
     return;
   }
   op->block = block_used;
-  blocks[block_used++] = Block{vertex_used, 0, index_used, 0};
+  blocks[block_used++] = Block{vertex_used, 0, index_used, 0, false};
   block_open = true;
 }
 
@@ -125,6 +126,7 @@ struct ListSink {
       return 0;
     }
     list_vertices[vertex_used++] = v;
+    if (v.defined & defined_colour) b->own_colours = true;
     return static_cast<uint16_t>(b->vertex_count++);
   }
   const ListVertex& get(uint16_t n) {
@@ -167,16 +169,31 @@ void run_block(const Block& b) {
   }
   const FixedState& s = fgl_state;
   const Mat4& modelview = current_modelview();
-  const NormalMatrix& normals = current_normal_matrix();
   const uint16_t base = batch_vertex_count();
-  const BatchSlots out = batch_append_vertices(static_cast<int>(b.vertex_count));
+  const int count = static_cast<int>(b.vertex_count);
+  const BatchSlots out = batch_append_vertices(count);
   const ListVertex* in = list_vertices + b.first_vertex;
-  for (uint32_t i = 0; i < b.vertex_count; ++i) {
-    const ListVertex& v = in[i];
-    transform_point(modelview, v.position, out.eye[i]);
-    transform_normal(normals, v.defined & defined_normal ? v.normal : s.normal, out.normal[i]);
-    std::memcpy(out.colour[i], v.defined & defined_colour ? v.colour : s.colour, sizeof out.colour[i]);
-    std::memcpy(out.tex[i], v.defined & defined_tex ? v.tex : s.tex, sizeof out.tex[i]);
+  for (int i = 0; i < count; ++i) transform_point(modelview, in[i].position, out.eye[i]);
+  if (out.normal != nullptr) {
+    const NormalMatrix& normals = current_normal_matrix();
+    for (int i = 0; i < count; ++i) {
+      const ListVertex& v = in[i];
+      transform_normal(normals, v.defined & defined_normal ? v.normal : s.normal, out.normal[i]);
+    }
+  }
+  if (out.tex != nullptr) {
+    for (int i = 0; i < count; ++i) {
+      const ListVertex& v = in[i];
+      std::memcpy(out.tex[i], v.defined & defined_tex ? v.tex : s.tex, sizeof out.tex[i]);
+    }
+  }
+  if (!b.own_colours) {
+    batch_set_colours(base, count, s.colour);
+  } else {
+    for (int i = 0; i < count; ++i) {
+      const ListVertex& v = in[i];
+      batch_set_colours(base + i, 1, v.defined & defined_colour ? v.colour : s.colour);
+    }
   }
   uint16_t* indices = batch_append_indices(static_cast<int>(b.index_count));
   const uint16_t* from = list_indices + b.first_index;

@@ -114,11 +114,13 @@ constexpr int batch_vertex_capacity = 16384;
 constexpr int batch_index_capacity = 3 * batch_vertex_capacity;
 
 // Where `count` vertices appended at once go: each attribute has its own
-// array in the batch (see batch.cpp), vertex i of the call at eye[i] and so on.
+// array in the batch (see batch.cpp), vertex i of the call at eye[i] and so
+// on. An attribute that the batch's draw does not read has no array here
+// (nullptr): nothing need be written for it. Colours go through
+// batch_set_colours.
 struct BatchSlots {
   float (*eye)[3];
   float (*normal)[3];
-  float (*colour)[4];
   float (*tex)[2];
 };
 
@@ -131,9 +133,12 @@ bool batch_has_room(int vertices, int indices);
 uint16_t batch_vertex_count();
 // Appends one vertex; gives its number in the batch.
 uint16_t batch_push_vertex(const BatchVertex& v);
-// Room for `count` more vertices, to be written through the slots; their
-// batch numbers start at batch_vertex_count() as it was before the call.
+// Room for `count` more vertices, to be written through the slots, and
+// given their colours with batch_set_colours; their batch numbers start at
+// batch_vertex_count() as it was before the call.
 BatchSlots batch_append_vertices(int count);
+// Vertices first .. first + count - 1 (batch numbers) have the colour `rgba`.
+void batch_set_colours(int first, int count, const float* rgba);
 void batch_append_triangle(uint16_t a, uint16_t b, uint16_t c);
 uint16_t* batch_append_indices(int count);
 // The batch's triangle indices so far, to be rewritten in place.

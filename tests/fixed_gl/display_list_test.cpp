@@ -185,6 +185,30 @@ TEST_F(FixedGlTest, ColourNotInTheListComesFromTheCaller) {
   EXPECT_TRUE(same_colour(at(48, 32), {0, 255, 0, 255}, 0));
 }
 
+// A list's own vertex colours and the caller's colour meet in one batch, in
+// either order: each part keeps its colour.
+TEST_F(FixedGlTest, AListsOwnColoursAndTheCallersShareABatch) {
+  for (bool list_first : {false, true}) {
+    start_afresh();
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glColor3f(1, 0, 0);
+    draw_rectangle(-1, -0.5f, -0.5f, 0.5f);
+    glColor3f(0, 1, 0);
+    draw_rectangle(0.5f, -0.5f, 1, 0.5f);
+    glEndList();
+    const float blue[4] = {0, 0, 1, 1};
+    if (list_first) glCallList(list);
+    glColor4fv(blue);
+    draw_rectangle(-0.25f, -0.5f, 0.25f, 0.5f);
+    if (!list_first) glCallList(list);
+    read();
+    EXPECT_TRUE(same_colour(at(pixel_of(-0.75f), 32), {255, 0, 0, 255}, 0)) << "list first: " << list_first;
+    EXPECT_TRUE(same_colour(at(pixel_of(0.0f), 32), {0, 0, 255, 255}, 0)) << "list first: " << list_first;
+    EXPECT_TRUE(same_colour(at(pixel_of(0.75f), 32), {0, 255, 0, 255}, 0)) << "list first: " << list_first;
+  }
+}
+
 // Matrix calls and nested lists are recorded; the list's matrix changes stay.
 TEST_F(FixedGlTest, NestedListsAndMatrixCallsAreRecorded) {
   const GLuint lists = glGenLists(2);

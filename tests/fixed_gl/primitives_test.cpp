@@ -128,6 +128,38 @@ TEST_F(FixedGlTest, APrimitiveLongerThanABatchContinuesInTheNext) {
   }
 }
 
+// The vertices a primitive carries into the next batch (a fan's first, a
+// strip's latest) keep their colour when all the primitive's vertices share one.
+TEST_F(FixedGlTest, APrimitiveCarriedIntoTheNextBatchKeepsItsOneColour) {
+  const int steps = 40000;  // over 40 000 vertices: several batches
+  for (GLenum mode : {GL_TRIANGLE_FAN, GL_QUAD_STRIP}) {
+    start_afresh();
+    glColor3f(0.25f, 0.5f, 0.75f);
+    glBegin(mode);
+    if (mode == GL_TRIANGLE_FAN) {
+      glVertex3f(0, 0, 0);  // a disc of radius 2 round the centre covers the view
+      for (int i = 0; i <= steps; ++i) {
+        const double angle = 2.0 * 3.14159265358979323846 * i / steps;
+        glVertex3f(static_cast<float>(2.0 * std::cos(angle)), static_cast<float>(2.0 * std::sin(angle)), 0);
+      }
+    } else {
+      for (int i = 0; i <= steps; ++i) {
+        const float x = -1.0f + 2.0f * i / steps;
+        glVertex3f(x, -1.0f, 0.0f);
+        glVertex3f(x, 1.0f, 0.0f);
+      }
+    }
+    glEnd();
+    read();
+    EXPECT_GE(fgl_draw_count(), 3u);
+    int other = 0;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) other += near(at(x, y), {64, 128, 191, 255}, 1) ? 0 : 1;
+    }
+    EXPECT_EQ(other, 0) << (mode == GL_TRIANGLE_FAN ? "fan" : "quad strip");
+  }
+}
+
 // Points and lines make nothing; what follows them is drawn as usual.
 TEST_F(FixedGlTest, PointsAndLinesDrawNothing) {
   glColor3f(1, 1, 1);
