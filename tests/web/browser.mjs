@@ -33,28 +33,18 @@ export function loadPuppeteer(folder) {
 
 export const chromiumPath = process.env.MORVANE_CHROMIUM || "/usr/bin/chromium";
 
-// A fresh browser with its own profile folder, removed by close().
-export async function launch(puppeteer, {width = 800, height = 600, extraArgs = []} = {}) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "morvane-chromium."));
-  const browser = await puppeteer.launch({
-    executablePath: chromiumPath,
-    headless: true,
-    defaultViewport: null,
-    args: [
-      "--no-sandbox",
-      // WebGL on the CPU: ANGLE over SwiftShader.
-      "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-gpu-sandbox",
-      // Quiet: no updates, sync, probes or QUIC on its own.
-      "--disable-background-networking", "--disable-component-update", "--disable-sync",
-      "--no-first-run", "--no-default-browser-check", "--disable-quic",
-      "--disable-features=Translate,MediaRouter,OptimizationHints",
-      `--user-data-dir=${profile}`,
-      `--window-size=${width},${height}`,
-      // Full screen takes the screen's size: the same as the window's.
-      `--screen-info={${width}x${height}}`,
-      ...extraArgs,
-    ],
-  });
+// puppeteer.launch(options) with a fresh profile folder of its own (under
+// the name `prefix`), given to `profileOptions(folder)` for the launch's
+// options, and removed by the browser's close() or a failed launch.
+export async function launchWithProfile(puppeteer, prefix, options, profileOptions) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `${prefix}.`));
+  let browser;
+  try {
+    browser = await puppeteer.launch({...options, ...profileOptions(profile)});
+  } catch (error) {
+    fs.rmSync(profile, {recursive: true, force: true});
+    throw error;
+  }
   const close = browser.close.bind(browser);
   browser.close = async () => {
     try {
@@ -64,6 +54,28 @@ export async function launch(puppeteer, {width = 800, height = 600, extraArgs = 
     }
   };
   return browser;
+}
+
+// A fresh headless Chromium with its own profile folder, removed by close().
+export function launch(puppeteer, {width = 800, height = 600, extraArgs = []} = {}) {
+  return launchWithProfile(puppeteer, "morvane-chromium", {
+    executablePath: chromiumPath,
+    headless: true,
+    defaultViewport: null,
+  }, (profile) => ({args: [
+    "--no-sandbox",
+    // WebGL on the CPU: ANGLE over SwiftShader.
+    "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-gpu-sandbox",
+    // Quiet: no updates, sync, probes or QUIC on its own.
+    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+    "--no-first-run", "--no-default-browser-check", "--disable-quic",
+    "--disable-features=Translate,MediaRouter,OptimizationHints",
+    `--user-data-dir=${profile}`,
+    `--window-size=${width},${height}`,
+    // Full screen takes the screen's size: the same as the window's.
+    `--screen-info={${width}x${height}}`,
+    ...extraArgs,
+  ]}));
 }
 
 // A page of the browser that reports the page's own errors on the console.

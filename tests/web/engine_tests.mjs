@@ -18,43 +18,18 @@
 import {spawnSync} from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import {fileURLToPath, pathToFileURL} from "node:url";
+import {pathToFileURL} from "node:url";
 
 import {loadPuppeteer} from "./browser.mjs";
 import {check, differing, Failure, FRAME_TOLERANCE} from "./checks.mjs";
 import {openEngine} from "./engines.mjs";
 import {RATE, startPulse} from "./pulse_server.mjs";
+import {log, prepare, run, webBuild} from "./test_setup.mjs";
 
-const SKIP = 77;
-const here = path.dirname(fileURLToPath(import.meta.url));
-const repo = path.resolve(here, "..", "..");
-const webBuild = path.join(repo, "build-web");
 const SHOT_TIMES = [3000, 8000];     // show times at which the picture is taken
 const IN_STEP_MS = 100;              // the picture's show time against the music heard
 const LOUD = 256;                    // a sample this far from 0 is sound, not silence
 
-function options() {
-  const wanted = {};
-  const args = process.argv.slice(2);
-  for (let i = 0; i < args.length; i += 2) wanted[args[i].replace(/^--/, "")] = args[i + 1];
-  const needed = ["engine", "native-build", "frame-reference", "decode-music", "pcm-match", "scratch"];
-  if (needed.some((name) => !wanted[name]) || !["firefox", "webkit"].includes(wanted.engine)) {
-    console.error("usage: engine_tests.mjs --engine firefox|webkit --native-build DIR --frame-reference EXE " +
-                  "--decode-music EXE --pcm-match EXE --scratch DIR");
-    process.exit(2);
-  }
-  return wanted;
-}
-
-function run(command, args, extra = {}) {
-  const result = spawnSync(command, args, {encoding: "utf8", maxBuffer: 1 << 26, ...extra});
-  if (result.status !== 0) {
-    throw new Failure(`${command} ${args.join(" ")} ended with ${result.status}: ${(result.stderr || "").trim()}`);
-  }
-  return result.stdout;
-}
-
-const log = (line) => { if (process.env.MORVANE_WEB_VERBOSE) console.log(`    ${line}`); };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Polls `fn` in the page until it gives a true value; gives that value.
@@ -218,19 +193,14 @@ function judge(args, scratch, {shots, recording}) {
 }
 
 async function main() {
-  if (process.env.MORVANE_SKIP_WEB === "1") {
-    console.log("MORVANE_SKIP_WEB=1: the web page's tests are skipped");
-    process.exit(SKIP);
-  }
-  const args = options();
-  const scratch = fs.mkdtempSync(path.join(args.scratch, `${args.engine}-tests.`));
-  console.log(`building the page (scripts/build-web.sh); recordings and frames go to ${scratch}`);
-  const build = spawnSync("bash", [path.join(repo, "scripts", "build-web.sh"), "--native-build", args["native-build"]],
-                          {stdio: ["ignore", "inherit", "inherit"], timeout: 1800000});
-  if (build.status !== 0) {
-    console.error(`FAIL: scripts/build-web.sh ended with ${build.status}`);
-    process.exit(1);
-  }
+  const {args, scratch} = prepare({
+    usage: "engine_tests.mjs --engine firefox|webkit --native-build DIR --frame-reference EXE " +
+           "--decode-music EXE --pcm-match EXE --scratch DIR",
+    needed: ["engine", "native-build", "frame-reference", "decode-music", "pcm-match", "scratch"],
+    valid: (given) => ["firefox", "webkit"].includes(given.engine),
+    prefix: (given) => `${given.engine}-tests`,
+    purpose: "recordings and frames",
+  });
   const puppeteer = args.engine === "firefox" ? loadPuppeteer(path.join(args.scratch, "npm")) : null;
   const pulse = await startPulse(scratch);
   let browser = null;

@@ -7,11 +7,8 @@
 // selector), press (a key as the viewer presses it), screenshot (PNG bytes),
 // errors (the page's uncaught errors so far) and close.
 import {spawnSync} from "node:child_process";
-import fs from "node:fs";
-import os from "node:os";
-import path from "node:path";
 
-import {launch} from "./browser.mjs";
+import {launch, launchWithProfile} from "./browser.mjs";
 import {ANSWER_MS, launchWebKit} from "./webdriver.mjs";
 
 export const FIREFOX = process.env.MORVANE_FIREFOX || "/usr/bin/firefox-esr";
@@ -95,47 +92,31 @@ function focusWindow(name, height) {
 }
 
 async function openFirefox(puppeteer, {env, width, height, log}) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "morvane-firefox."));
-  let browser;
-  try {
-    browser = await puppeteer.launch({
-      browser: "firefox",
-      executablePath: FIREFOX,
-      headless: false,
-      defaultViewport: null,
-      userDataDir: profile,
-      env: {...process.env, ...env},
-      args: [`--width=${width}`, `--height=${height}`],
-      // Each operation has its own limit (answered above); this one only
-      // keeps a command without an answer from outliving the test.
-      protocolTimeout: 2 * ANSWER_MS,
-      extraPrefsFirefox: {
-        // The page's sound may start from the MORVANE click alone.
-        "media.autoplay.default": 0,
-        "media.autoplay.blocking_policy": 0,
-        // Full screen at once, without its notice and transition.
-        "full-screen-api.warning.timeout": 0,
-        "full-screen-api.transition-duration.enter": "0 0",
-        "full-screen-api.transition-duration.leave": "0 0",
-      },
-    });
-  } catch (error) {
-    fs.rmSync(profile, {recursive: true, force: true});
-    throw error;
-  }
+  const browser = await launchWithProfile(puppeteer, "morvane-firefox", {
+    browser: "firefox",
+    executablePath: FIREFOX,
+    headless: false,
+    defaultViewport: null,
+    env: {...process.env, ...env},
+    args: [`--width=${width}`, `--height=${height}`],
+    // Each operation has its own limit (answered above); this one only
+    // keeps a command without an answer from outliving the test.
+    protocolTimeout: 2 * ANSWER_MS,
+    extraPrefsFirefox: {
+      // The page's sound may start from the MORVANE click alone.
+      "media.autoplay.default": 0,
+      "media.autoplay.blocking_policy": 0,
+      // Full screen at once, without its notice and transition.
+      "full-screen-api.warning.timeout": 0,
+      "full-screen-api.transition-duration.enter": "0 0",
+      "full-screen-api.transition-duration.leave": "0 0",
+    },
+  }, (profile) => ({userDataDir: profile}));
   const face = await puppeteerFace(browser, "Firefox", log);
   const goto = face.goto;
   face.goto = async (url) => {
     await goto(url);
     focusWindow("Mozilla Firefox", height);
-  };
-  const close = face.close;
-  face.close = async () => {
-    try {
-      await close();
-    } finally {
-      fs.rmSync(profile, {recursive: true, force: true});
-    }
   };
   return face;
 }

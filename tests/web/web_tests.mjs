@@ -33,11 +33,9 @@
 //   same frame at the same show time (display_rates.mjs).
 //
 // MORVANE_SKIP_WEB=1 skips the test in a quick local loop (exit 77); CI never skips.
-import {spawnSync} from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
-import {fileURLToPath, pathToFileURL} from "node:url";
+import {pathToFileURL} from "node:url";
 
 import {launch, loadPuppeteer, openPage, waitForState} from "./browser.mjs";
 import {check, differing, Failure, FRAME_TOLERANCE} from "./checks.mjs";
@@ -49,40 +47,12 @@ import {dialogTouch} from "./dialog_touch.mjs";
 import {displayRates} from "./display_rates.mjs";
 import {soundDevices} from "./sound_devices.mjs";
 import {serve} from "./static_server.mjs";
+import {log, prepare, repo, run, webBuild} from "./test_setup.mjs";
 
-const SKIP = 77;
-const here = path.dirname(fileURLToPath(import.meta.url));
-const repo = path.resolve(here, "..", "..");
-const webBuild = path.join(repo, "build-web");
 // Scenes in timeline order: a show time inside each scene's hold phase.
 const FRAME_TIMES = [8000, 20000, 40000, 55000, 90000, 100000, 112000, 140000];
 const MUSIC_FRAMES = 6456960;   // 5605 MP3 frames of 1152 samples
 const SAMPLE_TOLERANCE = 2;     // 16-bit steps between two decoders' roundings
-
-
-function options() {
-  const wanted = {};
-  const args = process.argv.slice(2);
-  for (let i = 0; i < args.length; i += 2) wanted[args[i].replace(/^--/, "")] = args[i + 1];
-  for (const name of ["native-build", "frame-reference", "decode-music", "dialog-plan", "scratch"]) {
-    if (!wanted[name]) {
-      console.error("usage: web_tests.mjs --native-build DIR --frame-reference EXE --decode-music EXE " +
-                    "--dialog-plan EXE --scratch DIR");
-      process.exit(2);
-    }
-  }
-  return wanted;
-}
-
-function run(command, args, extra = {}) {
-  const result = spawnSync(command, args, {encoding: "utf8", maxBuffer: 1 << 26, ...extra});
-  if (result.status !== 0) {
-    throw new Failure(`${command} ${args.join(" ")} ended with ${result.status}: ${(result.stderr || "").trim()}`);
-  }
-  return result.stdout;
-}
-
-const log = (line) => { if (process.env.MORVANE_WEB_VERBOSE) console.log(`    ${line}`); };
 
 // --- the release ---------------------------------------------------------------------
 
@@ -553,19 +523,12 @@ async function servedAndPhone(puppeteer, scratch) {
 }
 
 async function main() {
-  if (process.env.MORVANE_SKIP_WEB === "1") {
-    console.log("MORVANE_SKIP_WEB=1: the web page's tests are skipped");
-    process.exit(SKIP);
-  }
-  const args = options();
-  const scratch = fs.mkdtempSync(path.join(args.scratch, "web-tests."));
-  console.log(`building the page (scripts/build-web.sh); pictures and frames go to ${scratch}`);
-  const build = spawnSync("bash", [path.join(repo, "scripts", "build-web.sh"), "--native-build", args["native-build"]],
-                          {stdio: ["ignore", "inherit", "inherit"], timeout: 1800000});
-  if (build.status !== 0) {
-    console.error(`FAIL: scripts/build-web.sh ended with ${build.status}`);
-    process.exit(1);
-  }
+  const {args, scratch} = prepare({
+    usage: "web_tests.mjs --native-build DIR --frame-reference EXE --decode-music EXE --dialog-plan EXE --scratch DIR",
+    needed: ["native-build", "frame-reference", "decode-music", "dialog-plan", "scratch"],
+    prefix: () => "web-tests",
+    purpose: "pictures and frames",
+  });
   const puppeteer = loadPuppeteer(path.join(args.scratch, "npm"));
   const template = readDialogTemplate(new Uint8Array(fs.readFileSync(path.join(args["native-build"], "assets", "102.dlg"))));
 
