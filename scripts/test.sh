@@ -20,7 +20,7 @@ if [ "${1:-}" = --native ]; then
   shift
   share=native-tests
   part=(-LE '^(web|wine|warnings|packaging)$'
-        -E '^(sound_sync_pulseaudio|sound_sync_pipewire|sound_server_moods|device_choice|app_wayland_compositors|music_analysis)$')
+        -E '^(web_page_in_browser|sound_sync_pulseaudio|sound_sync_pipewire|sound_server_moods|device_choice|app_wayland_compositors|music_analysis)$')
 fi
 step_began=$SECONDS
 step_done() {
