@@ -119,13 +119,13 @@ async function theShow(browser, args, scratch, pulse) {
   await browser.click('[data-control-id="1"]');
   await waitForState(browser, "show", 30000);
   await browser.evaluate(takeShots, SHOT_TIMES);
-  const shots = [];
+  // While the show runs, only the number of shots is asked for: a frame's
+  // pixels (1.6 MB as text) are fetched once the show is over and the page
+  // is idle, in slices, never as one answer from a page busy drawing.
   const deadline = Date.now() + 90000;
-  while (shots.length < SHOT_TIMES.length) {
+  while (await browser.evaluate(() => window.morvaneShots.length) < SHOT_TIMES.length) {
     if (Date.now() > deadline) throw new Failure(`the show reached ${SHOT_TIMES.join(" and ")} ms of show time`);
     await sleep(250);
-    const taken = await browser.evaluate(() => window.morvaneShots.splice(0));
-    shots.push(...taken);
   }
   const said = await browser.evaluate(() => window.morvanePage.errorLines.slice());
   check(!said.some((line) => /did not start|sound stopped|in silence/.test(line)),
@@ -136,7 +136,25 @@ async function theShow(browser, args, scratch, pulse) {
                                              document.getElementById("morvane-canvas") === null);
   check(ended, "q ends the show: the music stopped, the canvas gone, the dialog back");
   const recording = await pulse.recording();
-  return {shots, recording};
+  return {shots: await fetchShots(browser), recording};
+}
+
+// The shots taken in the page, their pixels read in slices of SLICE characters.
+async function fetchShots(browser) {
+  const SLICE = 1 << 18;
+  const shots = await browser.evaluate(() => window.morvaneShots.map(({elapsed, at, pixels}) =>
+    ({elapsed, at, length: pixels.length})));
+  for (const [index, shot] of shots.entries()) {
+    const parts = [];
+    for (let from = 0; from < shot.length; from += SLICE) {
+      parts.push(await browser.evaluate((i, start, size) => window.morvaneShots[i].pixels.substr(start, size),
+                                        index, from, SLICE));
+    }
+    shot.pixels = parts.join("");
+    check(shot.pixels.length === shot.length, `shot ${index} read whole (${shot.pixels.length} of ${shot.length} characters)`);
+    delete shot.length;
+  }
+  return shots;
 }
 
 async function fullScreen(browser) {
@@ -207,7 +225,20 @@ async function main() {
   let failed = false;
   try {
     browser = await openEngine(args.engine, puppeteer, {env: pulse.env, width: 1024, height: 768, log});
-    const show = await theShow(browser, args, scratch, pulse);
+    let show;
+    try {
+      show = await theShow(browser, args, scratch, pulse);
+    } catch (error) {
+      // A browser that stopped answering its driver (seen rarely in Firefox on
+      // a loaded machine, the page itself still drawing) gets one more run in
+      // a fresh browser; any check that failed, fails at once.
+      if (error instanceof Failure || !/gave no answer/.test(String(error.message))) throw error;
+      console.log(`  the browser stopped answering (${error.message}); once more in a fresh one`);
+      await browser.close().catch(() => {});
+      browser = null;
+      browser = await openEngine(args.engine, puppeteer, {env: pulse.env, width: 1024, height: 768, log});
+      show = await theShow(browser, args, scratch, pulse);
+    }
     await fullScreen(browser);
     const errors = await browser.errors();
     check(errors.length === 0, `no uncaught error in the page (${errors.join(" | ") || "none"})`);

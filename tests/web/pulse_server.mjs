@@ -36,12 +36,19 @@ export async function startPulse(scratch) {
   let frames = 0;
   return {
     env: client,
-    // Starts recording the sink's monitor.
+    // Starts recording the sink's monitor afresh: a recorder still running
+    // from before is stopped and what it recorded dropped.
     record() {
+      if (recorder && recorder.exitCode === null) recorder.kill("SIGTERM");
+      pieces.length = 0;
+      arrivals.length = 0;
+      frames = 0;
       recorder = spawn("parec", ["-d", `${SINK}.monitor`, "--format=s16le", `--rate=${RATE}`, "--channels=2",
                                  "--raw", "--latency-msec=10"], {env: {...process.env, ...client},
                                                                  stdio: ["ignore", "pipe", "ignore"]});
+      const mine = recorder;
       recorder.stdout.on("data", (data) => {
+        if (recorder !== mine) return;
         pieces.push(data);
         frames += data.length / 4;
         arrivals.push([performance.timeOrigin + performance.now(), frames]);
