@@ -431,6 +431,10 @@ def full_screen_keeps_the_chosen_size(session):
         picture_h = screen_w * 3 // 4
         bar = (screen_h - picture_h) // 2
         check(bar > 0, f"a 4:3 picture leaves bars on a {screen_w} x {screen_h} screen")
+        # The window reaches full screen some frames after it opens; a shot
+        # taken on the way (the window at the screen's size, its picture not
+        # yet drawn at that size) is no verdict: shots are taken until one
+        # shows the settled picture or 20 s pass, and the last is judged.
         deadline = time.monotonic() + 20
         while True:
             shot = session.shot(None, "full_screen")
@@ -438,18 +442,21 @@ def full_screen_keeps_the_chosen_size(session):
             middle = list(shot.pixels(screen_w, (0, wy + bar, screen_w, picture_h)))[::5]
             mean = sum(sum(p) for p in middle) / (3 * len(middle))
             colours = len(set(middle))
-            if (sw, sh) == (screen_w, screen_h) and mean > 25 and colours > 200:
+            # Measured in the window, which the window system may place a pixel off the corner.
+            top = wy + bar
+            bottom = min(screen_h, wy + bar + picture_h)
+            bars = list(shot.pixels(screen_w, (0, max(0, wy), screen_w, top - max(0, wy))))
+            bars += list(shot.pixels(screen_w, (0, bottom, screen_w, min(screen_h, wy + sh) - bottom)))
+            lit = sum(1 for p in bars if max(p) > 8)
+            showing = (sw, sh) == (screen_w, screen_h) and mean > 25 and colours > 200
+            if showing and lit == 0:
                 break
             if time.monotonic() > deadline:
-                raise Failure(f"no full-screen picture ({sw} x {sh}, mean {mean:.1f}, {colours} colours)")
+                if not showing:
+                    raise Failure(f"no full-screen picture ({sw} x {sh}, mean {mean:.1f}, {colours} colours)")
+                break
             time.sleep(0.3)
         passed(f"the window covers the screen and shows the scene ({colours} colours)")
-        # Measured in the window, which the window system may place a pixel off the corner.
-        top = wy + bar
-        bottom = min(screen_h, wy + bar + picture_h)
-        bars = list(shot.pixels(screen_w, (0, max(0, wy), screen_w, top - max(0, wy))))
-        bars += list(shot.pixels(screen_w, (0, bottom, screen_w, min(screen_h, wy + sh) - bottom)))
-        lit = sum(1 for p in bars if max(p) > 8)
         check(lit == 0, f"the bars above and below the picture are black ({lit} of {len(bars)} lit,"
                         f" window at {wx}, {wy})")
         # The opening scene's clear colour reaches the picture's very edge rows.
