@@ -9,7 +9,7 @@ file(READ ${PAGE_DIR}/page.html page)
 file(READ ${PAGE_DIR}/page.css style)
 # The page's scripts, each one job, in the order they build on one another.
 set(scripts "")
-foreach(part pointer_kind window_keys title_bar dialog message_box display heard_clock music page)
+foreach(part pointer_kind window_keys title_bar dialog message_box display heard_clock music_progress music page)
   file(READ ${PAGE_DIR}/${part}.js text)
   string(APPEND scripts "// --- ${part}.js\n${text}\n")
 endforeach()

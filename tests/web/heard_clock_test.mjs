@@ -109,7 +109,11 @@ const cases = [];
 for (const file of fixtures) {
   const fixture = readFixture(file);
   const name = `${fixture.engine} ${fixture.version}`;
-  cases.push([`${name} as recorded`, fixture.samples, fixture.stampOnPageClock ? fromStamp : fromContext, 0]);
+  // A recording kept for a fault of its own (its note says which) is held to
+  // what the rule must hold to on any clock; the others also to the reading
+  // their engine's clock should give.
+  const expected = fixture.note ? null : fixture.stampOnPageClock ? fromStamp : fromContext;
+  cases.push([`${name} as recorded${fixture.note ? ` (${fixture.note})` : ""}`, fixture.samples, expected, 0]);
   if (fixture.stampOnPageClock) {
     cases.push([`${name}, its timestamps 31 s ahead`, skewed(fixture.samples, 1, 31000), fromContext, 0]);
     cases.push([`${name}, its timestamps at twice the rate from now`, skewed(fixture.samples, 2, 0), fromContext, 1000]);

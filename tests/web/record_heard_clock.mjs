@@ -3,9 +3,11 @@
 // tone on Web Audio to a private PulseAudio server and, at every animation
 // frame for a few seconds, notes the page time, the context's currentTime,
 // its output latency and its output timestamp. Writes
-// fixtures/heard_clock_ENGINE.json. Run on an X display (xvfb-run) with the
-// web tests' puppeteer-core installed in NPM_FOLDER:
-//   xvfb-run -a node tests/web/record_heard_clock.mjs chromium|firefox|webkit NPM_FOLDER
+// fixtures/heard_clock_ENGINE.json (or heard_clock_ENGINE_NAME.json: a
+// recording kept for what it shows, e.g. a clock that stood still on a loaded
+// machine). Run on an X display (xvfb-run) with the web tests' puppeteer-core
+// installed in NPM_FOLDER:
+//   xvfb-run -a node tests/web/record_heard_clock.mjs chromium|firefox|webkit NPM_FOLDER [SECONDS [NAME]]
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -16,12 +18,13 @@ import {openEngine} from "./engines.mjs";
 import {startPulse} from "./pulse_server.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const [engine, npmFolder] = process.argv.slice(2);
-if (!["chromium", "firefox", "webkit"].includes(engine) || !npmFolder) {
-  console.error("usage: record_heard_clock.mjs chromium|firefox|webkit NPM_FOLDER");
+const [engine, npmFolder, seconds = "4", name = ""] = process.argv.slice(2);
+if (!["chromium", "firefox", "webkit"].includes(engine) || !npmFolder || !(Number(seconds) > 0) ||
+    !/^[a-z0-9_]*$/.test(name)) {
+  console.error("usage: record_heard_clock.mjs chromium|firefox|webkit NPM_FOLDER [SECONDS [NAME]]");
   process.exit(2);
 }
-const SECONDS = 4;
+const SECONDS = Number(seconds);
 
 const probe = `<!doctype html><html lang="en"><title>clock</title><button id="play">play</button><script>
 document.getElementById("play").addEventListener("click", async () => {
@@ -37,7 +40,7 @@ document.getElementById("play").addEventListener("click", async () => {
   const note = () => {
     const stamp = context.getOutputTimestamp();
     window.samples.push({now: performance.now(), currentTime: context.currentTime,
-                         latency: context.outputLatency || context.baseLatency || 0,
+                         latency: context.outputLatency || context.baseLatency || 0, state: context.state,
                          stamp: {contextTime: stamp.contextTime, performanceTime: stamp.performanceTime}});
     if (performance.now() - begin < ${SECONDS * 1000}) requestAnimationFrame(note);
     else window.done = true;
@@ -69,10 +72,10 @@ try {
     version: browser.version,
     stampOnPageClock: onPageClock,
     samples: samples.filter((s) => s.stamp.performanceTime > 0 || s.currentTime > 0).map((s) => ({
-      now: round(s.now, 3), currentTime: round(s.currentTime, 6), latency: round(s.latency, 6),
+      now: round(s.now, 3), currentTime: round(s.currentTime, 6), latency: round(s.latency, 6), state: s.state,
       stamp: {contextTime: round(s.stamp.contextTime, 6), performanceTime: round(s.stamp.performanceTime, 3)}})),
   };
-  const out = path.join(here, "fixtures", `heard_clock_${engine}.json`);
+  const out = path.join(here, "fixtures", `heard_clock_${engine}${name ? `_${name}` : ""}.json`);
   fs.mkdirSync(path.dirname(out), {recursive: true});
   fs.writeFileSync(`${out}.part`, `${JSON.stringify(fixture, null, 0).replace(/\},\{"now"/g, '},\n{"now"')}\n`);
   fs.renameSync(`${out}.part`, out);

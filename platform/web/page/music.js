@@ -4,7 +4,9 @@
 //
 // The heard position is the context time leaving the speakers now, by the
 // rule of heard_clock.js (the output's timestamp where it is on the page's
-// clock, else the context's time less its output latency). It never goes back.
+// clock, else the context's time less its output latency), carried over a
+// reading that stands still while the output runs by the rule of
+// music_progress.js. It never goes back.
 class PageMusic {
   constructor(page) {
     this.page = page;
@@ -14,8 +16,9 @@ class PageMusic {
     this.source = null;
     this.startTime = 0;      // the context time at which the track's first sample plays
     this.duration = 0;       // seconds
-    this.heardMs = 0;
     this.heardClock = new HeardClock();
+    this.progress = new MusicProgress();
+    this.sourceEnded = false;  // the source rendered the whole track
     this.taps = [];          // tests: extra nodes the track also plays into
     this.decoded = null;     // the last decoding and the bytes' fingerprint, kept for the next run
     this.failureText = "";   // why the last init failed
@@ -148,8 +151,12 @@ class PageMusic {
     source.connect(this.context.destination);
     for (const tap of this.taps) source.connect(tap(this.context));
     this.duration = buffer.duration;
-    this.heardMs = 0;
     this.heardClock.reset();
+    this.progress.reset();
+    this.sourceEnded = false;
+    source.onended = () => {
+      if (this.source === source) this.sourceEnded = true;
+    };
     this.startTime = this.context.currentTime;
     source.start(this.startTime);
     this.source = source;
@@ -168,27 +175,28 @@ class PageMusic {
                                  context.outputLatency || context.baseLatency || 0);
   }
 
+  // The position heard now, ms: 0 until the music is heard (and once it is
+  // silenced), at most the track's length.
   positionMs() {
-    if (!this.source || !this.context) return this.heardMs;
-    const seconds = Math.min(this.heardContextTime() - this.startTime, this.duration);
-    if (seconds <= 0) return this.heardMs;
-    this.heardMs = Math.max(this.heardMs, Math.max(1, Math.floor(seconds * 1000)));
-    return this.heardMs;
+    if (!this.source || !this.context) return 0;
+    const running = this.context.state === "running" && !this.sourceEnded;
+    const reading = (this.heardContextTime() - this.startTime) * 1000;
+    return Math.min(this.progress.at(performance.now(), reading, running), Math.floor(this.duration * 1000));
   }
 
   ended() {
-    return Boolean(this.source && this.context) && this.heardContextTime() - this.startTime >= this.duration;
+    return Boolean(this.source && this.context) && this.positionMs() >= Math.floor(this.duration * 1000);
   }
 
-  // Null while the output plays; why, once the browser closed the context.
+  // Null while the output plays; why, once the browser closed the context or
+  // its output stood still for good while it said it ran.
   lost() {
     if (this.context && this.context.state === "closed") return "the browser closed the page's audio output";
-    return null;
+    return this.source ? this.progress.stopped() : null;
   }
 
   silence() {
     this.stopSource();
-    this.heardMs = 0;
   }
 
   stopSource() {
@@ -212,6 +220,5 @@ class PageMusic {
     this.stopSource();
     this.closeContext();
     this.decoding = null;
-    this.heardMs = 0;
   }
 }
