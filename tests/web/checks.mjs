@@ -7,6 +7,25 @@ export function check(condition, what) {
   console.log(`  ok: ${what}`);
 }
 
+// Runs `judge` on each of `cases` (arrays whose first element names the
+// case): "ok" or "FAIL" with the failed check for each, and exits 1 when any
+// failed (once everything printed has been written). An error that is no
+// check's failure ends the run at once.
+export function runCases(cases, judge) {
+  let failed = 0;
+  for (const item of cases) {
+    try {
+      judge(...item);
+      console.log(`ok: ${item[0]}`);
+    } catch (error) {
+      if (!(error instanceof Failure)) throw error;
+      failed++;
+      console.log(`FAIL: ${error.message}`);
+    }
+  }
+  process.exitCode = failed === 0 ? 0 : 1;
+}
+
 // Pixels whose largest colour difference exceeds `threshold`/255 (alpha left
 // out) between two RGBA frames of the same size.
 export function differing(a, b, threshold = 8) {

@@ -14,7 +14,7 @@ import path from "node:path";
 import {fileURLToPath} from "node:url";
 import vm from "node:vm";
 
-import {check, Failure} from "./checks.mjs";
+import {check, runCases} from "./checks.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const source = fs.readFileSync(path.join(here, "..", "..", "platform", "web", "page", "heard_clock.js"), "utf8");
@@ -104,7 +104,6 @@ function holdsOverStall(name, samples, heard) {
 }
 
 const fixtures = fs.readdirSync(path.join(here, "fixtures")).filter((f) => /^heard_clock_.*\.json$/.test(f)).sort();
-let failed = 0;
 const cases = [];
 for (const file of fixtures) {
   const fixture = readFixture(file);
@@ -122,23 +121,15 @@ for (const file of fixtures) {
   }
 }
 check(fixtures.length >= 3, `a recording of each engine's clock (${fixtures.join(", ")})`);
-for (const [name, samples, expected, settleMs] of cases) {
-  try {
-    const heard = replay(samples);
-    if (name.includes("stalled")) holdsOverStall(name, samples, heard);
-    else holds(name, samples, heard, settleMs);
-    if (expected) {
-      // A second after the first timestamp, when the rule has judged their rate.
-      const first = (samples.find((s) => s.stamp && s.stamp.performanceTime > 0) || samples[0]).now;
-      const worst = Math.max(...samples.map((s, i) => s.now - first < 1000 ? 0 : Math.abs(heard[i] - expected(s))));
-      check(worst < 0.001, `${name}: the reading is the ${expected === fromStamp ? "output timestamp's" : "context's"} ` +
-            `(${(worst * 1000).toFixed(1)} ms off at most)`);
-    }
-    console.log(`ok: ${name}`);
-  } catch (error) {
-    if (!(error instanceof Failure)) throw error;
-    failed++;
-    console.log(`FAIL: ${error.message}`);
+runCases(cases, (name, samples, expected, settleMs) => {
+  const heard = replay(samples);
+  if (name.includes("stalled")) holdsOverStall(name, samples, heard);
+  else holds(name, samples, heard, settleMs);
+  if (expected) {
+    // A second after the first timestamp, when the rule has judged their rate.
+    const first = (samples.find((s) => s.stamp && s.stamp.performanceTime > 0) || samples[0]).now;
+    const worst = Math.max(...samples.map((s, i) => s.now - first < 1000 ? 0 : Math.abs(heard[i] - expected(s))));
+    check(worst < 0.001, `${name}: the reading is the ${expected === fromStamp ? "output timestamp's" : "context's"} ` +
+          `(${(worst * 1000).toFixed(1)} ms off at most)`);
   }
-}
-process.exit(failed === 0 ? 0 : 1);
+});

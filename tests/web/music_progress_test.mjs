@@ -18,7 +18,7 @@ import path from "node:path";
 import {fileURLToPath} from "node:url";
 import vm from "node:vm";
 
-import {check, Failure} from "./checks.mjs";
+import {check, runCases} from "./checks.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const page = path.join(here, "..", "..", "platform", "web", "page");
@@ -240,15 +240,4 @@ for (const file of fixtures) {
   }]);
 }
 
-let failed = 0;
-for (const [name, samples, judge] of cases) {
-  try {
-    judge(replay(samples), name);
-    console.log(`ok: ${name}`);
-  } catch (error) {
-    if (!(error instanceof Failure)) throw error;
-    failed++;
-    console.log(`FAIL: ${error.message}`);
-  }
-}
-process.exit(failed === 0 ? 0 : 1);
+runCases(cases, (name, samples, judge) => judge(replay(samples), name));
