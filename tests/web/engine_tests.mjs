@@ -183,7 +183,8 @@ function judge(args, scratch, {shots, recording}) {
   const matched = spawnSync(args["pcm-match"], ["recorded", path.join(args["native-build"], "assets", "138.mp3"), raw,
                                                 String(Math.floor(SHOT_TIMES[SHOT_TIMES.length - 1] / 1000) - 1)],
                             {encoding: "utf8", timeout: 300000});
-  for (const line of (matched.stdout || "").split("\n").filter(Boolean)) log(line);
+  // What the sink skipped or garbled is told on every run, not only when verbose.
+  for (const line of (matched.stdout || "").split("\n").filter(Boolean)) console.log(`    ${line}`);
   check(matched.status === 0, `the sound server played the music as the native decoder decodes it, sample for sample ` +
         `(${heardSeconds.toFixed(1)} s recorded${matched.status === 0 ? "" : `: ${(matched.stdout || "").trim().split("\n").pop()}`})`);
 
