@@ -12,6 +12,12 @@
 // a head start: the display stops it when the show opens, and the show is
 // the same whether it finished, was stopped, or never ran (no X, or the cache
 // turned off with MESA_SHADER_CACHE_DISABLE, when it does not start at all).
+//
+// The show ends the helper with SIGKILL, which also ends a helper held
+// stopped (SIGSTOP, a debugger), where a SIGTERM would wait until it runs
+// again: Mesa's cache database (the default since Mesa 23.1) takes a file lock
+// to read or write an entry, and the show's first compiles would wait at that
+// lock, with no window yet, for as long as a helper stopped inside it is held.
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
@@ -23,6 +29,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -148,7 +155,7 @@ void run_shader_warm_up() {
   posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   // Every signal with its default action and none blocked: the program may
   // have been started ignoring SIGTERM (trap "" TERM; exec morvane), and the
-  // helper must still end when the show opens or the program goes.
+  // helper must still end when the program goes (its parent-death signal).
   posix_spawnattr_t defaults;
   posix_spawnattr_init(&defaults);
   sigset_t signals;
@@ -169,11 +176,18 @@ void run_shader_warm_up() {
   {
     const std::lock_guard<std::mutex> lock(helper_mutex);
     helper = pid;
-    if (helper_stopped) kill(pid, SIGTERM);  // the show opened while it started
+    if (helper_stopped) kill(pid, SIGKILL);  // the show opened while it started
+  }
+  // Its end is seen first and the process reaped only once it is no longer
+  // the helper, so that stop_shader_warm_up never signals a reaped pid, which
+  // the system may have given to another process.
+  siginfo_t ended{};
+  while (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) != 0 && errno == EINTR) {}
+  {
+    const std::lock_guard<std::mutex> lock(helper_mutex);
+    helper = 0;
   }
   waitpid(pid, nullptr, 0);
-  const std::lock_guard<std::mutex> lock(helper_mutex);
-  helper = 0;
 }
 
 void stop_shader_warm_up() {
@@ -181,7 +195,7 @@ void stop_shader_warm_up() {
   // hundreds of milliseconds), and the preload thread reaps it.
   const std::lock_guard<std::mutex> lock(helper_mutex);
   helper_stopped = true;
-  if (helper != 0) kill(helper, SIGTERM);
+  if (helper != 0) kill(helper, SIGKILL);
 }
 
 bool platform_is_warm_up_run(int argc, char** argv) {

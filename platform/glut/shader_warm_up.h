@@ -5,5 +5,6 @@
 // thread, which the helper does not outlive. Does nothing once the show has
 // opened, or where the helper cannot start.
 void run_shader_warm_up();
-// The show opens: stops the helper if it runs (without waiting for its end).
+// The show opens: ends the helper if it runs, also one held stopped (without
+// waiting for its end).
 void stop_shader_warm_up();

@@ -12,7 +12,8 @@ a desktop at scale 2 (Xft.dpi 192, or GDK_SCALE=2) twice as large with every
 control at its template place, and the shader warm-up helper that runs while
 the dialog is up: it fills the GL's shader cache, shows nothing, bears the
 program's name, and ends with the program or when the show opens, also when
-the program was started ignoring SIGTERM.
+the program was started ignoring SIGTERM and when the helper is held stopped,
+even inside the shader cache's file lock.
 
 The control positions come from the program's own template reader, font and
 layout (morvane-dialog-plan prints them on the test's X server), so the test
@@ -570,17 +571,28 @@ def wait_not_running(pid, timeout, what):
             pass
 
 
-def hold(pid):
-    """Stops pid (SIGSTOP) and waits until it is stopped; returns pid."""
-    os.kill(pid, signal.SIGSTOP)
-    deadline = time.monotonic() + 5
+def wait_stopped(pid, timeout, what):
+    """Waits until pid is stopped (state T); returns pid."""
+    deadline = time.monotonic() + timeout
     while True:
         with open(f"/proc/{pid}/stat") as f:
             if f.read().rsplit(")", 1)[1].split()[0] == "T":
                 return pid
         if time.monotonic() > deadline:
-            raise Failure("the helper does not stop on SIGSTOP")
+            raise Failure(what)
         time.sleep(0.01)
+
+
+def hold(pid):
+    """Stops pid (SIGSTOP) and waits until it is stopped; returns pid."""
+    os.kill(pid, signal.SIGSTOP)
+    return wait_stopped(pid, 5, "the helper does not stop on SIGSTOP")
+
+
+def file_locks(pid):
+    """The flock and record locks pid holds (lines of /proc/locks)."""
+    with open("/proc/locks") as f:
+        return [line for line in f if "->" not in line and line.split()[4] == str(pid)]
 
 
 def wait_termination_request(pid, timeout):
@@ -621,6 +633,12 @@ def told_to_end(helper, what):
     check(wait_termination_request(helper, 5), what)
     os.kill(helper, signal.SIGCONT)
     wait_not_running(helper, 10, f"the helper does not end on its SIGTERM ({what})")
+
+
+def ended_while_held(helper, what):
+    """Checks that the helper ends while still held stopped: nobody lets it go."""
+    wait_not_running(helper, 10, what)
+    passed(what)
 
 
 def open_dialog_with_cache(session, cache):
@@ -682,17 +700,38 @@ def shader_warm_up(session):
         dialog.process.wait()
         told_to_end(helper, "the helper is told to end with the program killed under it")
 
-    # "MORVANE" while the helper draws: the show stops it and opens as always.
+    # "MORVANE" while the helper draws: the show ends it and opens as always,
+    # also with the helper held stopped.
     with open_dialog_with_cache(session, os.path.join(session.scratch, "shader-cache-3")) as dialog:
         helper = hold(wait_helper(dialog))
         session.click(dialog.window, *dialog.centre_of(OK))
         show = session.wait_window("MORVANE::ZELTAK", timeout=30)
-        told_to_end(helper, "the show opening tells the helper to end")
+        ended_while_held(helper, "the show opening ends the helper held stopped")
+        quit_show(session, dialog, show, "q", at=(320, 240))
+
+    # The helper stopped inside the shader cache's file lock, the worst moment
+    # to be held: the show's own first compiles wait at that lock, so the show
+    # opens only if opening it ends the helper. Mesa's cache database takes
+    # the lock; it is asked for where it is not yet the default.
+    if not session.args.cache_lock_stop:
+        raise Failure("this scenario needs --cache-lock-stop")
+    with session.open_dialog(SDL_AUDIODRIVER="dummy", MESA_DISK_CACHE_DATABASE="1",
+                             MESA_SHADER_CACHE_DIR=os.path.join(session.scratch, "shader-cache-5"),
+                             LD_PRELOAD=session.args.cache_lock_stop,
+                             MORVANE_STOP_IN_LOCK=WARM_UP_ARGUMENT) as dialog:
+        helper = wait_stopped(wait_helper(dialog), 30,
+                              "the helper never stopped in the shader cache's lock")
+        locks = file_locks(helper)
+        check(locks, f"the helper is stopped holding the cache's lock ({len(locks)} held)")
+        session.click(dialog.window, *dialog.centre_of(OK))
+        show = session.wait_window("MORVANE::ZELTAK", timeout=30)
+        ended_while_held(helper, "the show opening ends the helper stopped in the cache's lock")
         quit_show(session, dialog, show, "q", at=(320, 240))
 
     # Started with SIGTERM ignored and blocked: the helper has neither from
-    # it, so the show opening still ends it; and it bears the program's name,
-    # in ps and top (comm, what pgrep matches) and in its command line.
+    # it, so it still ends when the program goes; the show opening ends it;
+    # and it bears the program's name, in ps and top (comm, what pgrep
+    # matches) and in its command line.
     with session.open_dialog(preexec=ignore_and_block_sigterm, SDL_AUDIODRIVER="dummy",
                              MESA_SHADER_CACHE_DIR=os.path.join(session.scratch,
                                                                 "shader-cache-4")) as dialog:
@@ -712,7 +751,7 @@ def shader_warm_up(session):
               f'its command line starts with the program (got "{first}")')
         session.click(dialog.window, *dialog.centre_of(OK))
         show = session.wait_window("MORVANE::ZELTAK", timeout=30)
-        told_to_end(helper, "the show opening ends the helper of a program that ignores SIGTERM")
+        ended_while_held(helper, "the show opening ends the helper of a program that ignores SIGTERM")
         quit_show(session, dialog, show, "q", at=(320, 240))
 
 
@@ -796,6 +835,7 @@ def scenario_arguments():
     parser.add_argument("--close-request", required=True)
     parser.add_argument("--shots", required=True)
     parser.add_argument("--sound-close-probe", help="preload that notes each close of the sound device")
+    parser.add_argument("--cache-lock-stop", help="preload that stops the warm-up helper in the cache's lock")
     return parser
 
 
