@@ -622,6 +622,20 @@ def signal_bits(pid, field):
     raise Failure(f"no {field} for {pid}")
 
 
+def termination_signals_kept(pid, timeout=5):
+    """The termination signals pid ignores or blocks. Read until a reading
+    shows none, since the GL blocks every signal of the thread that starts one
+    of its threads for that moment, then gives it its mask back; a mask that
+    came from the program stays in every reading."""
+    kept = {signal.SIGTERM, signal.SIGINT, signal.SIGHUP}
+    deadline = time.monotonic() + timeout
+    while True:
+        found = (signal_bits(pid, "SigIgn") | signal_bits(pid, "SigBlk")) & kept
+        if not found or time.monotonic() > deadline:
+            return found
+        time.sleep(0.01)
+
+
 def ignore_and_block_sigterm():
     """As `trap "" TERM; exec morvane` does, and a blocked SIGTERM besides."""
     signal.signal(signal.SIGTERM, signal.SIG_IGN)
@@ -735,12 +749,12 @@ def shader_warm_up(session):
     with session.open_dialog(preexec=ignore_and_block_sigterm, SDL_AUDIODRIVER="dummy",
                              MESA_SHADER_CACHE_DIR=os.path.join(session.scratch,
                                                                 "shader-cache-4")) as dialog:
-        helper = hold(wait_helper(dialog))
+        helper = wait_helper(dialog)
         check(signal.SIGTERM in signal_bits(dialog.process.pid, "SigBlk"),
               "the program runs with SIGTERM blocked")
-        inherited = (signal_bits(helper, "SigIgn") | signal_bits(helper, "SigBlk")) & {
-            signal.SIGTERM, signal.SIGINT, signal.SIGHUP}
+        inherited = termination_signals_kept(helper)
         check(not inherited, f"the helper neither ignores nor blocks SIGTERM ({sorted(inherited)})")
+        hold(helper)
         name = os.path.basename(session.args.program)[:15]
         with open(f"/proc/{helper}/comm") as f:
             comm = f.read().strip()
