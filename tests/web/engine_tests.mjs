@@ -180,6 +180,9 @@ function judge(args, scratch, {shots, recording}) {
   const raw = path.join(scratch, "recorded.raw");
   fs.writeFileSync(raw, recording.samples);
   const heardSeconds = recording.samples.length / 2 / RATE;
+  // A recorder that fell behind loses stretches of the monitor: told apart
+  // from a sink that dropped music by the time the recording spans.
+  console.log(`    the recorder kept ${heardSeconds.toFixed(3)} s of sound over ${(recording.spanMs / 1000).toFixed(3)} s`);
   const matched = spawnSync(args["pcm-match"], ["recorded", path.join(args["native-build"], "assets", "138.mp3"), raw,
                                                 String(Math.floor(SHOT_TIMES[SHOT_TIMES.length - 1] / 1000) - 1)],
                             {encoding: "utf8", timeout: 300000});

@@ -54,9 +54,10 @@ export async function startPulse(scratch) {
         arrivals.push([performance.timeOrigin + performance.now(), frames]);
       });
     },
-    // Stops the recorder: the samples (interleaved Int16Array) and the epoch
+    // Stops the recorder: the samples (interleaved Int16Array), the epoch
     // moment its first sample was played (the earliest any piece's arrival
-    // allows: a piece arrives after its samples played, never before).
+    // allows: a piece arrives after its samples played, never before) and
+    // the time from then to the last piece's arrival.
     async recording() {
       if (recorder) {
         recorder.kill("SIGTERM");
@@ -65,7 +66,10 @@ export async function startPulse(scratch) {
       const bytes = Buffer.concat(pieces);
       const samples = new Int16Array(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + (bytes.length & ~1)));
       const start = Math.min(...arrivals.map(([at, count]) => at - count * 1000 / RATE));
-      return {samples, start};
+      // The time from the first sample to the last piece's arrival: more than
+      // the samples last where the recorder lost some of the monitor.
+      const spanMs = arrivals.length ? arrivals[arrivals.length - 1][0] - start : 0;
+      return {samples, start, spanMs};
     },
     async stop() {
       if (recorder && recorder.exitCode === null) recorder.kill("SIGTERM");
