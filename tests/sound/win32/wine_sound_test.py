@@ -12,7 +12,11 @@
 With --busy-machine, instead:
 5. The position the library reports is what the sink plays at that moment, within 5 ms
    (the sink's monitor recorded with the moment each frame left the sink).
-6. With every core taken by a busy loop: no gap of silence over 5 ms in 12 s.
+6. With every core taken by a busy loop: no gap of silence over 5 ms in 12 s. Beside it,
+   for the reader of a failure, the same music from a native client of the sound server
+   under the same busy loops, with as much held at the server as wine holds for its
+   stream (30 ms) and with ten times that: its gaps are the machine's (a machine that
+   stops every thread for longer than the server holds is heard whatever a program queues).
 Exit status 0 when all holds, 1 when not, 77 when skipped (MORVANE_SKIP_WINE=1).
 """
 import argparse
@@ -172,17 +176,52 @@ def pulse_case(args, work, windows_tests):
               f"the last position ({positions[-1][0]} ms) is what the sink played ({heard_ms:.0f} ms)")
 
 
+def busy_loops():
+    return [subprocess.Popen([sys.executable, "-c", "while True: pass"])
+            for _ in range(max(2, os.cpu_count() or 2))]
+
+
+def stop_busy_loops(hogs):
+    for hog in hogs:
+        hog.kill()
+        hog.wait()
+
+
+def native_client_gaps(args, work, decoded, latency_ms):
+    """A native client of the sound server (pacat) plays 12 s of the decoded
+    music with `latency_ms` held at the server, recorded from the sink's
+    monitor: the matcher's account of the gaps (told, not judged)."""
+    daemon, server = start_pulse(work)
+    if daemon is None:
+        return "the sound server did not start"
+    recording = os.path.join(work, "native.raw")
+    try:
+        with open(recording, "wb") as out:
+            recorder = subprocess.Popen(["parec", "--server", server, "--device", "show.monitor", "--raw",
+                                         "--format=s16le", "--rate=44100", "--channels=2",
+                                         "--latency-msec=100"], stdout=out)
+            subprocess.run(["pacat", "--server", server, "--device", "show", "--raw", "--format=s16le",
+                            "--rate=44100", "--channels=2", f"--latency-msec={latency_ms}", decoded],
+                           timeout=120)
+            time.sleep(0.5)
+            recorder.send_signal(signal.SIGINT)
+            recorder.wait(timeout=10)
+    finally:
+        daemon.terminate()
+        daemon.wait(timeout=10)
+    _code, out = run([args.pcm_match, "recorded", args.music, recording, "8"], None)
+    told = re.search(r"\d+ gaps of silence inside the music, the longest [\d.]+ ms", out)
+    return told.group(0) if told else out.strip()
+
+
 def busy_machine_case(args, work, windows_tests):
     """Every core taken by a busy loop beside the program: the music still
     reaches the sound server whole, without a gap of silence longer than 5 ms."""
-    hogs = [subprocess.Popen([sys.executable, "-c", "while True: pass"])
-            for _ in range(max(2, os.cpu_count() or 2))]
+    hogs = busy_loops()
     try:
         played = play_recorded(args, work, windows_tests, 12, "a busy machine")
     finally:
-        for hog in hogs:
-            hog.kill()
-            hog.wait()
+        stop_busy_loops(hogs)
     if played is None:
         return
     code, out, recording = played
@@ -190,6 +229,23 @@ def busy_machine_case(args, work, windows_tests):
     code, out = run([args.pcm_match, "recorded", args.music, recording, "8", "5"], None)
     print(out, end="")
     check(code == 0, "a busy machine: the sink's monitor recorded the music with no gap over 5 ms")
+    # What the machine itself does to a sound server's client under the same
+    # loops: wine keeps three 10 ms periods at the server for its stream,
+    # whatever the program queues before it.
+    decoded = os.path.join(work, "decoded.raw")
+    if subprocess.run([args.decoder, args.music, decoded]).returncode != 0:
+        print("the native client: the music did not decode")
+        return
+    with open(decoded, "r+b") as raw:
+        raw.truncate(12 * 44100 * 4)
+    for latency_ms in (30, 300):
+        hogs = busy_loops()
+        try:
+            told = native_client_gaps(args, work, decoded, latency_ms)
+        finally:
+            stop_busy_loops(hogs)
+        print(f"beside the same busy loops, a native client with {latency_ms} ms at the sound server: {told}",
+              flush=True)
 
 
 def counter_to_monotonic(readings):
@@ -314,6 +370,7 @@ def main():
     parser.add_argument("--tone-files", required=True)
     parser.add_argument("--music", required=True)
     parser.add_argument("--recorder", help="monitor_recorder, for --busy-machine")
+    parser.add_argument("--decoder", help="decode_music, for --busy-machine")
     parser.add_argument("--busy-machine", action="store_true",
                         help="the position against the sink and the music with every core busy")
     args = parser.parse_args()
