@@ -8,9 +8,11 @@
 #
 # --native runs the native program's tests alone, with their smaller share of
 # the packages (scripts/deps/native-tests.txt): the build, the unit tests, the
-# offscreen frames and the end-to-end and fault runs; not the browsers, wine,
+# offscreen frames and the end-to-end run of the show; not the browsers, wine,
 # the Wayland compositors, the sound servers, clang's check, the soundtrack's
-# analysis or the package checks.
+# analysis, the package checks or the fault scenarios (whose limits, such as an
+# end within seconds of q with a sound device that hangs, are set for the test
+# command's own machine; `-R app_faults` without --native runs them anywhere).
 # CTEST_OPTIONs choose a part of the tests, e.g. `-L offscreen` or `-R faults`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +22,7 @@ if [ "${1:-}" = --native ]; then
   shift
   share=native-tests
   part=(-LE '^(web|wine|warnings|packaging)$'
-        -E '^(web_page_in_browser|sound_sync_pulseaudio|sound_sync_pipewire|sound_server_moods|device_choice|app_wayland_compositors|music_analysis)$')
+        -E '^(web_page_in_browser|sound_sync_pulseaudio|sound_sync_pipewire|sound_server_moods|device_choice|app_wayland_compositors|music_analysis|app_faults)$')
 fi
 step_began=$SECONDS
 step_done() {
