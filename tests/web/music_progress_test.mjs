@@ -53,13 +53,16 @@ function replay(samples) {
 }
 
 // The longest time the position stood still while it was given (from its
-// first move on), and where that ended.
+// first move on, a break between two readings counting as no standstill),
+// and where that ended.
 function longestStill(out) {
   let longest = 0;
   let at = 0;
   let since = null;
   for (let i = 1; i < out.length; i++) {
+    const aBreak = out[i].now - out[i - 1].now >= BREAK_MS;
     if (out[i].position > out[i - 1].position || since === null && out[i].position > 0) since = out[i].now;
+    else if (aBreak && since !== null) since = out[i].now;
     else if (since !== null && out[i].now - since > longest) {
       longest = out[i].now - since;
       at = out[i].now;
@@ -89,21 +92,22 @@ function plays(name, out) {
   check(!said, `${name}: the output is never said to have stopped (${said ? `at ${said.now.toFixed(0)} ms` : "never"})`);
 }
 
-// The position is never behind the music heard, and ahead of it only for a
-// standstill of the reading: by at most the longest the reading stood still
-// (through and after it, while the reading catches up).
+// The position is never behind the music heard, and ahead of it only by
+// what the reading fell behind the page's clock: at most the largest lag the
+// reading gathered against the page's time (a standstill, a slow output).
 function neverBehindNorFarAhead(name, out) {
-  let longest = 0;
-  for (let i = 1, since = out[0].now; i < out.length; i++) {
-    if (out[i].moved) since = out[i].now;
-    longest = Math.max(longest, out[i].now - since);
+  let lagged = 0;
+  for (let i = 0, least = Infinity; i < out.length; i++) {
+    const lag = out[i].now - out[i].reading;
+    least = Math.min(least, lag);
+    lagged = Math.max(lagged, lag - least);
   }
   const behind = out.find((o) => o.reading > 1 && o.position < Math.floor(o.reading) - 1);
   check(!behind, `${name}: the position is never behind the reading` +
         `${behind ? ` (at ${behind.now.toFixed(0)} ms: ${behind.position} for ${behind.reading.toFixed(1)})` : ""}`);
   const ahead = Math.max(0, ...out.filter((o) => o.reading > 1).map((o) => o.position - o.reading));
-  check(ahead <= longest + 2 * FRAME_MS, `${name}: ahead of the reading by at most its longest standstill ` +
-        `(${ahead.toFixed(0)} ms, stood still ${longest.toFixed(0)} ms)`);
+  check(ahead <= lagged + 2 * FRAME_MS, `${name}: ahead of the reading by at most what it fell behind the page's ` +
+        `clock (${ahead.toFixed(0)} ms, fell behind ${lagged.toFixed(0)} ms at most)`);
 }
 
 // The position is the reading (within a ms) from `from` (page ms) on.
@@ -199,6 +203,14 @@ for (const file of fixtures) {
             `${what}: the position goes on with the page's clock while the reading stands ` +
             `(${(end.position - before.position).toFixed(0)} ms over ${(end.now - before.now).toFixed(0)} ms)`);
       backOnReading(what, out, middle + 1500);
+    }]);
+  // A break (no frame drawn for 0.6 s) in the middle of a 2 s standstill:
+  // the carried position goes on from where it stood.
+  const quarter = samples.find((s) => s.now >= samples[0].now + (samples[samples.length - 1].now - samples[0].now) / 4).now;
+  cases.push([`${name}, its context time still for 2 s with no frame drawn for 0.6 s in it`,
+    noFrames(stoodStill(samples, quarter, 2000), quarter + 800, 600), (out, what) => {
+      plays(what, out);
+      neverBehindNorFarAhead(what, out);
     }]);
   cases.push([`${name}, its output late by 1.5 s from the middle`, wentOnLate(samples, middle, 1500),
     (out, what) => {
