@@ -126,7 +126,20 @@ class Session:
     def find_windows(self, title, visible=True):
         flags = ["--onlyvisible"] if visible else []
         out = self.run("xdotool", "search", *flags, "--name", f"^{title}$", check_code=False)
-        return [int(w) for w in out.split()]
+        found = [int(w) for w in out.split()]
+        if len(found) < 2:
+            return found
+        # A window manager's frame may bear its client's title (mutter's
+        # frames, since version 44, are windows of a client of their own): the
+        # window is the client inside the frame, never the frame.
+        frames = set()
+        for window in found:
+            listing = self.run("xwininfo", "-children", "-id", str(window), check_code=False)
+            children = {int(line.split()[0], 16) for line in listing.splitlines()
+                        if line.strip().startswith("0x")}
+            if children & set(found):
+                frames.add(window)
+        return [w for w in found if w not in frames]
 
     def wait_window(self, title, timeout=20):
         # Polled rather than `xdotool search --sync`: a search walks the whole
