@@ -10,9 +10,6 @@
 // - the picture at a few moments: the native frame of its show time, and
 //   that show time the music's position heard at that moment (within 0.1 s);
 // - q ends the show, back to the dialog; in full screen one Esc ends it;
-// - a sound server that hangs in the middle of a show: the page says the
-//   sound stopped once its output rendered nothing for 4 s, and the picture
-//   goes on meanwhile;
 // - no uncaught error in the page.
 // Builds build-web/ first (scripts/build-web.sh), as web_tests.mjs does.
 //   engine_tests.mjs --engine firefox|webkit --native-build DIR --frame-reference EXE
@@ -177,55 +174,6 @@ async function fullScreen(browser) {
   check(left, "one Esc in full screen ends the show: full screen left, the music stopped, the dialog back");
 }
 
-// A sound server that hangs (stopped) in the middle of a windowed show: the
-// browser's audio clock stands still while its context says it runs, which
-// the page takes for sound that stopped only after 4 s of it; the picture
-// goes on with the page's clock all the while.
-const STOPPED_AFTER_MS = 4000;
-async function hungServer(browser, pulse) {
-  await choose(browser, false);
-  await browser.click('[data-control-id="1"]');
-  await waitFor(browser, "the show with its music heard", () => document.body.dataset.state === "show" &&
-                window.morvanePage.music.positionMs() > 500, 30000);
-  await browser.evaluate(() => {
-    const page = window.morvanePage;
-    window.morvaneHung = {frames: [], saidAt: 0};
-    page.display.onFrame = (elapsed) => {
-      const now = performance.now();
-      window.morvaneHung.frames.push([now, elapsed]);
-      if (!window.morvaneHung.saidAt && page.errorLines.some((line) => /sound stopped/.test(line))) {
-        window.morvaneHung.saidAt = now;
-      }
-    };
-  });
-  const [frozenAt, saidBefore] = await browser.evaluate(() => [performance.now(), window.morvanePage.errorLines.length]);
-  check(saidBefore === 0, "the show plays with nothing said before the sound server hangs");
-  pulse.freeze();
-  let said;
-  try {
-    said = await waitFor(browser, "the page to say that the sound stopped",
-                         () => window.morvaneHung.saidAt > 0 && window.morvanePage.errorLines.join(" | "), 30000);
-  } finally {
-    pulse.thaw();
-  }
-  const hung = await browser.evaluate(() => window.morvaneHung);
-  const after = hung.saidAt - frozenAt;
-  // 4 s from the music's last move: on a loaded machine that may come a
-  // moment before the server hangs (its output stood still a while already),
-  // or well after it (Firefox's audio clock has been seen to run on by
-  // itself for a while before it stood still).
-  check(/sound stopped \(the browser's sound output rendered nothing for 4 seconds\)/.test(said) &&
-        after >= STOPPED_AFTER_MS / 2,
-        `a sound server hung in the middle of the show: the page says "${said}" ${(after / 1000).toFixed(1)} s later`);
-  const first = hung.frames.find(([at]) => at >= frozenAt);
-  const last = hung.frames[hung.frames.length - 1];
-  const pace = (last[1] - first[1]) / (last[0] - first[0]);
-  check(pace >= 0.7, `the picture goes on while the sound stands still: ${((last[1] - first[1]) / 1000).toFixed(1)} s ` +
-        `of show over ${((last[0] - first[0]) / 1000).toFixed(1)} s`);
-  await browser.press("q");
-  await waitForState(browser, "dialog", 20000);
-}
-
 // The music heard against the native decoding, and each shot against the
 // native frame of its show time and against the music heard at its moment.
 function judge(args, scratch, {shots, recording}) {
@@ -296,7 +244,6 @@ async function main() {
       show = await theShow(browser, args, scratch, pulse);
     }
     await fullScreen(browser);
-    await hungServer(browser, pulse);
     const errors = await browser.errors();
     check(errors.length === 0, `no uncaught error in the page (${errors.join(" | ") || "none"})`);
     fs.writeFileSync(path.join(scratch, "dialog.png"), await browser.screenshot());

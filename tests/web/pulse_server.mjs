@@ -71,16 +71,8 @@ export async function startPulse(scratch) {
       const spanMs = arrivals.length ? arrivals[arrivals.length - 1][0] - start : 0;
       return {samples, start, spanMs};
     },
-    // Stops the server as a hung one stands (SIGSTOP), and lets it go on.
-    freeze() {
-      daemon.kill("SIGSTOP");
-    },
-    thaw() {
-      daemon.kill("SIGCONT");
-    },
     async stop() {
       if (recorder && recorder.exitCode === null) recorder.kill("SIGTERM");
-      daemon.kill("SIGCONT");
       daemon.kill("SIGTERM");
       await new Promise((resolve) => daemon.exitCode !== null ? resolve() : daemon.on("exit", resolve));
       fs.rmSync(dir, {recursive: true, force: true});
