@@ -119,6 +119,13 @@ def start_pulse(work):
     return None, server
 
 
+def record_monitor(server, out):
+    """parec recording the private server's null sink monitor into `out`
+    (16-bit stereo at 44.1 kHz, as the matcher reads it)."""
+    return subprocess.Popen(["parec", "--server", server, "--device", "show.monitor", "--raw",
+                             "--format=s16le", "--rate=44100", "--channels=2", "--latency-msec=100"], stdout=out)
+
+
 def play_recorded(args, work, windows_tests, seconds, name):
     """The probe plays the music for `seconds` on a private PulseAudio server's
     null sink while its monitor is recorded: the probe's exit code and output
@@ -130,9 +137,7 @@ def play_recorded(args, work, windows_tests, seconds, name):
     recording = os.path.join(work, "monitor.raw")
     try:
         with open(recording, "wb") as out:
-            recorder = subprocess.Popen(["parec", "--server", server, "--device", "show.monitor", "--raw",
-                                         "--format=s16le", "--rate=44100", "--channels=2",
-                                         "--latency-msec=100"], stdout=out)
+            recorder = record_monitor(server, out)
         env = wine_env(work, PULSE_SERVER=server)
         code, out = run(["wine", os.path.join(windows_tests, "sound_play_probe.exe"), args.music, str(seconds)], env)
         print(out, end="")
@@ -197,9 +202,7 @@ def native_client_gaps(args, work, decoded, latency_ms):
     recording = os.path.join(work, "native.raw")
     try:
         with open(recording, "wb") as out:
-            recorder = subprocess.Popen(["parec", "--server", server, "--device", "show.monitor", "--raw",
-                                         "--format=s16le", "--rate=44100", "--channels=2",
-                                         "--latency-msec=100"], stdout=out)
+            recorder = record_monitor(server, out)
             subprocess.run(["pacat", "--server", server, "--device", "show", "--raw", "--format=s16le",
                             "--rate=44100", "--channels=2", f"--latency-msec={latency_ms}", decoded],
                            timeout=120)
